@@ -1,0 +1,130 @@
+// The text console: an 80x25 model of cells and cursor, mirrored to the terminal with VT
+// sequences after every operation, so that what the terminal shows and where its cursor stands
+// always match the model before the next operation begins.
+#include <string>
+
+#include "platform/console.h"
+#include "platform/state.h"
+
+namespace intro {
+namespace {
+
+ConsoleScreen BlankScreen() {
+  ConsoleScreen blank;
+  for (auto& row : blank.cells) row.fill(' ');
+  return blank;
+}
+
+ConsoleScreen screen = BlankScreen();
+
+// The terminal bytes of the operation under way.
+std::string output;
+bool repaint_needed = false;
+
+void AppendCursorPosition(int column, int row) {
+  output += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+}
+
+void ScrollUp() {
+  for (int row = 1; row < kConsoleRows; ++row) screen.cells[row - 1] = screen.cells[row];
+  screen.cells[kConsoleRows - 1].fill(' ');
+  repaint_needed = true;
+}
+
+void NewLine() {
+  screen.column = 1;
+  if (screen.row == kConsoleRows) {
+    ScrollUp();
+  } else {
+    ++screen.row;
+  }
+}
+
+void PutChar(char ch) {
+  screen.cells[screen.row - 1][screen.column - 1] = ch;
+  // Only printable characters reach the terminal, so that no text can act as a control sequence.
+  output += (ch >= ' ' && ch <= '~') ? ch : '?';
+  if (screen.column == kConsoleColumns) {
+    NewLine();
+  } else {
+    ++screen.column;
+  }
+}
+
+// Sends what the operation changed and places the terminal's cursor on the model's. After a
+// scroll the whole screen is sent again, since the terminal may have more rows than the console.
+void Flush() {
+  if (repaint_needed) {
+    output = "\x1b[H";
+    for (int row = 1; row <= kConsoleRows; ++row) {
+      AppendCursorPosition(1, row);
+      output += ConsoleRowText(row);
+    }
+    repaint_needed = false;
+  }
+  AppendCursorPosition(screen.column, screen.row);
+  backend::WriteTerminal(output);
+  output.clear();
+}
+
+// A pending break takes effect at the next console write: typed input is dropped, "^C" and a line
+// end are shown, and the program ends with exit code 255.
+void HonourBreak() {
+  if (!BreakRequested()) return;
+  backend::DiscardTypedInput();
+  PutChar('^');
+  PutChar('C');
+  NewLine();
+  Flush();
+  ExitProgram(255);
+}
+
+}  // namespace
+
+const ConsoleScreen& Console() { return screen; }
+
+std::string ConsoleRowText(int row) {
+  const auto& cells = screen.cells[row - 1];
+  return std::string(cells.begin(), cells.end());
+}
+
+void ResetConsole() {
+  screen = BlankScreen();
+  output.clear();
+  repaint_needed = false;
+}
+
+void ClearConsole() {
+  ResetConsole();
+  output = "\x1b[H\x1b[2J";
+  Flush();
+}
+
+void ClearScreen() {
+  HonourBreak();
+  ClearConsole();
+}
+
+void MoveCursor(std::uint8_t column, std::uint8_t row) {
+  if (column < 1 || column > kConsoleColumns || row < 1 || row > kConsoleRows) return;
+  screen.column = column;
+  screen.row = row;
+  Flush();
+}
+
+void WriteText(std::string_view text) {
+  HonourBreak();
+  for (const char ch : text) PutChar(ch);
+  Flush();
+}
+
+void WriteText(char ch) { WriteText(std::string_view(&ch, 1)); }
+
+void WriteTextLine(std::string_view text) {
+  HonourBreak();
+  for (const char ch : text) PutChar(ch);
+  NewLine();
+  Flush();
+}
+
+}  // namespace intro

@@ -1,0 +1,79 @@
+// The real clock: pauses on the monotonic clock and the local time of day for seeding.
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/programme.h"
+#include "platform/real/real_platform.h"
+#include "platform/state.h"
+
+namespace intro {
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+constexpr std::int64_t kNsPerMs = 1'000'000;
+// The last stretch of a sleep is spun, since waking from a sleep is late by up to tens of
+// microseconds.
+constexpr std::int64_t kSpinNs = 150'000;
+// With a window open the pause looks at its events at least this often.
+constexpr std::int64_t kEventIntervalNs = 10 * kNsPerMs;
+
+timespec ToTimespec(std::int64_t ns) {
+  return timespec{static_cast<std::time_t>(ns / kNsPerSecond), static_cast<long>(ns % kNsPerSecond)};
+}
+
+}  // namespace
+
+std::int64_t MonotonicNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+void SleepUntil(std::int64_t deadline_ns) {
+  const timespec wake = ToTimespec(deadline_ns - kSpinNs);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
+  while (MonotonicNowNs() < deadline_ns) {
+  }
+}
+
+void SleepFor(std::int64_t duration_ns) {
+  const timespec wake = ToTimespec(MonotonicNowNs() + duration_ns);
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+}
+
+void SceneCallBegins(int, std::string_view) {}
+void SceneCallEnds(int, std::string_view) {}
+
+namespace backend {
+
+TimeOfDay LocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+// Each pause counts from its own call; showing the picture happens inside it, not before it.
+void PauseFor(std::uint16_t pause_ms) {
+  const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
+  PresentIfChanged();
+  while (true) {
+    ServiceWindow();
+    if (ShowInterrupted()) return;
+    const std::int64_t remaining_ns = deadline_ns - MonotonicNowNs();
+    if (remaining_ns <= 0) return;
+    if (WindowOpen() && remaining_ns > kEventIntervalNs) {
+      SleepFor(kEventIntervalNs);
+    } else {
+      SleepUntil(deadline_ns);
+    }
+  }
+}
+
+}  // namespace backend
+
+}  // namespace intro

@@ -1,0 +1,26 @@
+// The real backend's own operations: the terminal and signal set-up made at program start, the
+// monotonic clock, and the window's services that the pause calls between its sleeps.
+#pragma once
+
+#include <cstdint>
+
+namespace intro {
+
+// Takes the terminal (no echo while the show runs) and installs the signal handlers; everything
+// it changes is put back on every way out.
+void StartRealPlatform();
+
+std::int64_t MonotonicNowNs();
+// Sleeps until `deadline_ns` on the monotonic clock, spinning only for the last stretch.
+void SleepUntil(std::int64_t deadline_ns);
+// Sleeps about `duration_ns`; a signal may end it early.
+void SleepFor(std::int64_t duration_ns);
+
+// Window services; they do nothing while no window is open.
+bool WindowOpen();
+// Shows the surface now if it changed since it was last shown.
+void PresentIfChanged();
+// Handles pending window events: a close request, or an exposure that needs the picture again.
+void ServiceWindow();
+
+}  // namespace intro

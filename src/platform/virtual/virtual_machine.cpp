@@ -1,0 +1,115 @@
+// The virtual backend: time passes only when the show pauses or waits for a refresh, the display
+// refreshes on a fixed grid of virtual instants, and the terminal is a string.
+#include "platform/virtual/virtual_machine.h"
+
+#include <utility>
+
+#include "driver/show.h"
+#include "platform/programme.h"
+
+namespace intro {
+namespace {
+
+constexpr std::int64_t kNsPerMs = 1'000'000;
+constexpr std::int64_t kNsPerHundredth = 10'000'000;
+constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
+
+VirtualConfig config;
+VirtualObserver observer;
+std::int64_t now_ns = 0;
+bool display_open = false;
+std::int64_t next_refresh = 0;
+std::string terminal_bytes;
+
+void ShowRefresh() {
+  if (observer.refresh) observer.refresh(RefreshTimeNs(next_refresh, config.refresh_hz));
+  MarkSurfaceShown();
+  ++next_refresh;
+}
+
+// Every refresh that falls within [now, to) shows the surface as it stands.
+void AdvanceTo(std::int64_t to_ns, bool is_pause) {
+  if (observer.time_passes) observer.time_passes(now_ns, to_ns, is_pause);
+  while (display_open && RefreshTimeNs(next_refresh, config.refresh_hz) < to_ns) ShowRefresh();
+  now_ns = to_ns;
+}
+
+}  // namespace
+
+std::int64_t RefreshTimeNs(std::int64_t refresh, int refresh_hz) {
+  return refresh * 1'000'000'000 / refresh_hz;
+}
+
+void StartVirtualMachine(const VirtualConfig& new_config, VirtualObserver new_observer) {
+  config = new_config;
+  observer = std::move(new_observer);
+  now_ns = 0;
+  display_open = false;
+  next_refresh = 0;
+  terminal_bytes.clear();
+  ResetGraphics();
+  ResetConsole();
+  ResetRandom();
+  ClearRequests();
+}
+
+int RunVirtualShow(const VirtualConfig& new_config, VirtualObserver new_observer) {
+  StartVirtualMachine(new_config, std::move(new_observer));
+  try {
+    RunShow();
+  } catch (const VirtualExit& exit) {
+    return exit.code;
+  }
+}
+
+std::int64_t VirtualNowNs() { return now_ns; }
+const std::string& VirtualTerminalBytes() { return terminal_bytes; }
+
+void SceneCallBegins(int call, std::string_view name) {
+  if (observer.call_begins) observer.call_begins(call, name);
+}
+
+void SceneCallEnds(int call, std::string_view name) {
+  if (observer.call_ends) observer.call_ends(call, name);
+}
+
+namespace backend {
+
+TimeOfDay LocalTimeOfDay() {
+  const std::int64_t start = ((config.start_time.hours * 60LL + config.start_time.minutes) * 60 +
+                              config.start_time.seconds) *
+                                 100 +
+                             config.start_time.hundredths;
+  const std::int64_t hundredths = (start + now_ns / kNsPerHundredth) % kHundredthsPerDay;
+  return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+                   static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+}
+
+void PauseFor(std::uint16_t pause_ms) { AdvanceTo(now_ns + pause_ms * kNsPerMs, true); }
+
+void WaitForRefresh() {
+  if (!display_open) return;
+  const std::int64_t refresh_ns = RefreshTimeNs(next_refresh, config.refresh_hz);
+  if (refresh_ns > now_ns) {
+    if (observer.time_passes) observer.time_passes(now_ns, refresh_ns, false);
+    now_ns = refresh_ns;
+  }
+  ShowRefresh();
+}
+
+bool OpenDisplay() {
+  if (!config.display_available) return false;
+  display_open = true;
+  next_refresh = now_ns * config.refresh_hz / 1'000'000'000;
+  while (RefreshTimeNs(next_refresh, config.refresh_hz) < now_ns) ++next_refresh;
+  return true;
+}
+
+void CloseDisplay() { display_open = false; }
+void SurfaceChanged() {}
+void WriteTerminal(std::string_view bytes) { terminal_bytes += bytes; }
+void DiscardTypedInput() {}
+void EndProcess(int code) { throw VirtualExit{code}; }
+
+}  // namespace backend
+}  // namespace intro

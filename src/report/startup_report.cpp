@@ -1,0 +1,5 @@
+// STUB
+#include "report/startup_report.h"
+namespace intro {
+void StartupReport() {}
+}  // namespace intro

@@ -1,0 +1,5 @@
+// STUB
+#include "scenes/scenes.h"
+namespace intro {
+void RunFountain() {}
+}  // namespace intro
