@@ -1,6 +1,51 @@
-// STUB
+// The caption card, one line of red text held across the middle of the screen and then flooded
+// over with white, and the black wipe the show plays between scenes. Both floods are the same
+// sweep of full-width lines from the top down, without a pause.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/graph.h"
 #include "scenes/scenes.h"
+
 namespace intro {
-void ShowCaptionCard(std::string_view) {}
-void WipeToBlack() {}
+namespace {
+
+constexpr std::int16_t kCaptionXPx = 53;
+constexpr std::int16_t kCaptionYPx = 240;
+constexpr std::uint16_t kCaptionTextSize = 2;
+constexpr std::uint16_t kCaptionPauseMs = 5000;
+constexpr std::uint16_t kCaptionColor = 4;
+constexpr std::uint16_t kBlack = 0;
+constexpr std::uint16_t kWhite = 15;
+
+// The sweep draws row 480 and each line's end at x = 640 as well; both lie just off the surface,
+// which drops them.
+constexpr std::int16_t kWipeLastRowPx = 480;
+constexpr std::int16_t kWipeLineEndXPx = 640;
+
+void WipeInColor(std::uint16_t color) {
+  for (std::int16_t y = 0; y <= kWipeLastRowPx; ++y) {
+    SetColor(color);
+    Line(0, y, kWipeLineEndXPx, y);
+  }
+}
+
+}  // namespace
+
+void ShowCaptionCard(std::string_view text) {
+  SetColor(kCaptionColor);
+  SetTextStyle(DefaultFont, HorizDir, kCaptionTextSize);
+  OutTextXY(kCaptionXPx, kCaptionYPx, text);
+  Pause(kCaptionPauseMs);
+  // The same text in black over the red glyphs takes the caption away before the white comes.
+  SetColor(kBlack);
+  OutTextXY(kCaptionXPx, kCaptionYPx, text);
+  WipeInColor(kWhite);
+}
+
+void WipeToBlack() {
+  WipeInColor(kBlack);
+}
+
 }  // namespace intro
