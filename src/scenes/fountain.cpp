@@ -20,8 +20,8 @@ constexpr std::int16_t kSourceX = 320;
 constexpr std::int16_t kSourceY = 400;
 constexpr std::uint16_t kFramePauseMs = 70;
 constexpr std::int16_t kPullPerFrame = 2;
-// A draw of zero is replaced on either axis; the dy replacement points downwards, so such a
-// particle drops straight out through the bottom edge.
+// A velocity that comes out as zero is replaced on either axis; the dy replacement points down,
+// so such a particle drops straight out through the bottom edge.
 constexpr std::int16_t kZeroDxReplacement = 15;
 constexpr std::int16_t kZeroDyReplacement = 15;
 
