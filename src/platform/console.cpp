@@ -11,7 +11,8 @@ namespace {
 
 ConsoleScreen BlankScreen() {
   ConsoleScreen blank;
-  for (auto& row : blank.cells) row.fill(' ');
+  for (auto& row : blank.cells)
+    row.fill(' ');
   return blank;
 }
 
@@ -26,7 +27,8 @@ void AppendCursorPosition(int column, int row) {
 }
 
 void ScrollUp() {
-  for (int row = 1; row < kConsoleRows; ++row) screen.cells[row - 1] = screen.cells[row];
+  for (int row = 1; row < kConsoleRows; ++row)
+    screen.cells[row - 1] = screen.cells[row];
   screen.cells[kConsoleRows - 1].fill(' ');
   repaint_needed = true;
 }
@@ -81,7 +83,9 @@ void HonourBreak() {
 
 }  // namespace
 
-const ConsoleScreen& Console() { return screen; }
+const ConsoleScreen& Console() {
+  return screen;
+}
 
 std::string ConsoleRowText(int row) {
   const auto& cells = screen.cells[row - 1];
@@ -114,15 +118,19 @@ void MoveCursor(std::uint8_t column, std::uint8_t row) {
 
 void WriteText(std::string_view text) {
   HonourBreak();
-  for (const char ch : text) PutChar(ch);
+  for (const char ch : text)
+    PutChar(ch);
   Flush();
 }
 
-void WriteText(char ch) { WriteText(std::string_view(&ch, 1)); }
+void WriteText(char ch) {
+  WriteText(std::string_view(&ch, 1));
+}
 
 void WriteTextLine(std::string_view text) {
   HonourBreak();
-  for (const char ch : text) PutChar(ch);
+  for (const char ch : text)
+    PutChar(ch);
   NewLine();
   Flush();
 }

@@ -28,9 +28,25 @@ bool OnSurface(int x_px, int y_px) {
   return x_px >= 0 && x_px < kSurfaceWidthPx && y_px >= 0 && y_px < kSurfaceHeightPx;
 }
 
-void Changed() {
-  graphics.changed_since_shown = true;
+// Grows the changed area by the part of the rectangle that lies on the surface.
+void Changed(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, kSurfaceWidthPx - 1);
+  bottom = std::min(bottom, kSurfaceHeightPx - 1);
+  if (right < left || bottom < top) return;
+  ChangedArea& area = graphics.changed_since_shown;
+  if (area.Empty()) {
+    area = ChangedArea{left, top, right, bottom};
+  } else {
+    area = ChangedArea{std::min(area.left, left), std::min(area.top, top),
+                       std::max(area.right, right), std::max(area.bottom, bottom)};
+  }
   backend::SurfaceChanged();
+}
+
+void WholeSurfaceChanged() {
+  Changed(0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1);
 }
 
 void StartFresh() {
@@ -39,7 +55,6 @@ void StartFresh() {
   std::copy(std::begin(kDefaultColours), std::end(kDefaultColours), graphics.palette.Colors);
   graphics.color = 15;
   graphics.text_size = 1;
-  graphics.changed_since_shown = true;
   graphics.palette_written_since_shown = 0;
 }
 
@@ -53,7 +68,9 @@ Rgb ColourValueToRgb(std::int8_t colour_value) {
   return Rgb{level(2, 5), level(1, 4), level(0, 3)};
 }
 
-const GraphicsState& Graphics() { return graphics; }
+const GraphicsState& Graphics() {
+  return graphics;
+}
 
 std::uint8_t PixelAt(int x_px, int y_px) {
   return graphics.pixels[static_cast<std::size_t>(y_px) * kSurfaceWidthPx + x_px];
@@ -68,11 +85,13 @@ std::array<Rgb, kPaletteEntries> ShownColours() {
 }
 
 void MarkSurfaceShown() {
-  graphics.changed_since_shown = false;
+  graphics.changed_since_shown = ChangedArea{};
   graphics.palette_written_since_shown = 0;
 }
 
-void ResetGraphics() { graphics = GraphicsState{}; }
+void ResetGraphics() {
+  graphics = GraphicsState{};
+}
 
 // The display driver is part of the program, so nothing is loaded from `driver_path`; a display
 // that cannot be opened is reported as not detected.
@@ -88,10 +107,12 @@ void InitGraph(std::int16_t& graph_driver, std::int16_t& graph_mode, std::string
   graph_driver = VGA;
   graph_mode = VGAHi;
   StartFresh();
-  backend::SurfaceChanged();
+  WholeSurfaceChanged();
 }
 
-std::int16_t GraphResult() { return std::exchange(graphics.result, grOk); }
+std::int16_t GraphResult() {
+  return std::exchange(graphics.result, grOk);
+}
 
 void CloseGraph() {
   if (!graphics.active) return;
@@ -100,20 +121,22 @@ void CloseGraph() {
   ClearConsole();
 }
 
-void SetColor(std::uint16_t color) { graphics.color = static_cast<std::uint8_t>(color & 15); }
+void SetColor(std::uint16_t color) {
+  graphics.color = static_cast<std::uint8_t>(color & 15);
+}
 
 void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   if (!graphics.active) return;
   const std::uint8_t color = graphics.color;
   ForEachLinePixel(x1, y1, x2, y2, kSurfaceWidthPx, kSurfaceHeightPx,
                    [color](int x_px, int y_px) { Plot(x_px, y_px, color); });
-  Changed();
+  Changed(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
 void PutPixel(std::int16_t x, std::int16_t y, std::uint16_t color) {
   if (!graphics.active || !OnSurface(x, y)) return;
   Plot(x, y, static_cast<std::uint8_t>(color & 15));
-  Changed();
+  Changed(x, y, x, y);
 }
 
 // Only the 8x8 font drawn left to right exists, so the font and direction are not kept.
@@ -145,10 +168,12 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     }
     cell_x_px += cell_px;
   }
-  Changed();
+  Changed(x, y, cell_x_px - 1, y + cell_px - 1);
 }
 
-void GetPalette(PaletteType& palette) { palette = graphics.palette; }
+void GetPalette(PaletteType& palette) {
+  palette = graphics.palette;
+}
 
 // A second write to an entry before a display has shown the first waits for the next refresh, so
 // that every palette a caller sets is seen at least once.
@@ -162,7 +187,7 @@ void SetPalette(std::uint16_t color_num, std::int16_t color) {
   }
   graphics.palette.Colors[color_num] = static_cast<std::int8_t>(color);
   graphics.palette_written_since_shown |= entry_bit;
-  Changed();
+  WholeSurfaceChanged();
 }
 
 }  // namespace intro

@@ -42,7 +42,8 @@ std::uint16_t RandomBelow(std::uint16_t n) {
   if (n == 0) return 0;
   const std::uint32_t rejected_below = (0u - static_cast<std::uint32_t>(n)) % n;
   std::uint32_t word = NextWord();
-  while (word < rejected_below) word = NextWord();
+  while (word < rejected_below)
+    word = NextWord();
   return static_cast<std::uint16_t>(word % n);
 }
 
@@ -51,6 +52,8 @@ void ResetRandom() {
   draws = 0;
 }
 
-std::uint64_t RandomDrawCount() { return draws; }
+std::uint64_t RandomDrawCount() {
+  return draws;
+}
 
 }  // namespace intro

@@ -13,9 +13,15 @@ volatile std::sig_atomic_t window_close_requested = 0;
 
 }  // namespace
 
-void RequestBreak() { break_requested = 1; }
-void RequestWindowClose() { window_close_requested = 1; }
-bool BreakRequested() { return break_requested != 0; }
+void RequestBreak() {
+  break_requested = 1;
+}
+void RequestWindowClose() {
+  window_close_requested = 1;
+}
+bool BreakRequested() {
+  return break_requested != 0;
+}
 
 void ClearRequests() {
   break_requested = 0;
@@ -40,6 +46,8 @@ void Pause(std::uint16_t pause_ms) {
   EndShowIfInterrupted();
 }
 
-void ExitProgram(std::uint8_t code) { backend::EndProcess(code); }
+void ExitProgram(std::uint8_t code) {
+  backend::EndProcess(code);
+}
 
 }  // namespace intro

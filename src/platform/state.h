@@ -23,6 +23,17 @@ struct Rgb {
 // The 8-bit RGB a six-bit colour value shows as.
 Rgb ColourValueToRgb(std::int8_t colour_value);
 
+// The rectangle of the surface changed since a display last showed it, both corners included;
+// empty when right < left.
+struct ChangedArea {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+
+  bool Empty() const { return right < left; }
+};
+
 struct GraphicsState {
   bool active = false;
   std::int16_t result = grOk;
@@ -30,8 +41,9 @@ struct GraphicsState {
   PaletteType palette{};
   std::uint8_t color = 15;
   std::uint16_t text_size = 1;
-  // Set by every change to pixels or palette, cleared when a display shows the surface.
-  bool changed_since_shown = false;
+  // Grown by every change to pixels or palette (a palette change covers the whole surface),
+  // emptied when a display shows the surface.
+  ChangedArea changed_since_shown;
   // Bit n: palette entry n was written since a display last showed the surface.
   std::uint16_t palette_written_since_shown = 0;
 };

@@ -14,12 +14,13 @@ constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::int64_t kNsPerMs = 1'000'000;
 // The last stretch of a sleep is spun, since waking from a sleep is late by up to tens of
 // microseconds.
-constexpr std::int64_t kSpinNs = 150'000;
+constexpr std::int64_t kSpinNs = 100'000;
 // With a window open the pause looks at its events at least this often.
 constexpr std::int64_t kEventIntervalNs = 10 * kNsPerMs;
 
 timespec ToTimespec(std::int64_t ns) {
-  return timespec{static_cast<std::time_t>(ns / kNsPerSecond), static_cast<long>(ns % kNsPerSecond)};
+  return timespec{static_cast<std::time_t>(ns / kNsPerSecond),
+                  static_cast<long>(ns % kNsPerSecond)};
 }
 
 }  // namespace
@@ -64,13 +65,11 @@ void PauseFor(std::uint16_t pause_ms) {
   while (true) {
     ServiceWindow();
     if (ShowInterrupted()) return;
-    const std::int64_t remaining_ns = deadline_ns - MonotonicNowNs();
-    if (remaining_ns <= 0) return;
-    if (WindowOpen() && remaining_ns > kEventIntervalNs) {
-      SleepFor(kEventIntervalNs);
-    } else {
+    if (!WindowOpen() || deadline_ns - MonotonicNowNs() <= kEventIntervalNs) {
       SleepUntil(deadline_ns);
+      return;
     }
+    SleepFor(kEventIntervalNs);
   }
 }
 

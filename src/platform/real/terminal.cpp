@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/graph.h"
@@ -26,7 +27,9 @@ void RestoreTerminal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
 }
 
-void OnBreak(int) { RequestBreak(); }
+void OnBreak(int) {
+  RequestBreak();
+}
 
 // The process ends as the signal asks, with the terminal as it was found.
 void OnEndingSignal(int signal_number) {
@@ -56,7 +59,8 @@ void StartRealPlatform() {
   Install(SIGINT, OnBreak);
   // A closed output pipe makes writes fail instead of ending the process with the terminal quiet.
   signal(SIGPIPE, SIG_IGN);
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) Install(signal_number, OnEndingSignal);
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT})
+    Install(signal_number, OnEndingSignal);
 }
 
 namespace backend {
@@ -77,6 +81,7 @@ void DiscardTypedInput() {
 
 void EndProcess(int code) {
   CloseDisplay();
+  std::fflush(nullptr);
   RestoreTerminal();
   std::_Exit(code);
 }

@@ -1,12 +1,14 @@
-// The real display: an SDL window that shows the surface through the palette, scaled by whole
-// pixels and letterboxed, on a refresh grid of its own so that no vsync wait can stretch a pause.
-// Standard error is silenced while the window is open: the show prints nothing, and the video
-// libraries underneath may.
+// The real display: an SDL window that shows the surface through the palette, scaled by nearest
+// neighbour and letterboxed at 4:3, on a refresh grid of its own so that no vsync wait can stretch
+// a pause. Only the part of the surface that changed since it was last shown is converted and
+// sent, which keeps a frame of a few moving pixels cheap. Standard error is silenced while the
+// window is open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,8 +21,14 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
+// The window's picture at the window's size, letterbox included, in the window's own pixel format
+// when that has 32 bits, so that sending it is a plain copy.
+SDL_Surface* picture = nullptr;
+// Where each source column and row begins in the picture; entry 640 (480) is where the picture's
+// last column (row) ends.
+std::array<int, kSurfaceWidthPx + 1> column_start{};
+std::array<int, kSurfaceHeightPx + 1> row_start{};
+bool layout_stale = true;
 std::int64_t refresh_interval_ns = 1'000'000'000 / kDefaultRefreshHz;
 std::int64_t grid_origin_ns = 0;
 std::int64_t last_shown_ns = 0;
@@ -59,17 +67,11 @@ int WholeScale() {
 
 bool CreateWindow() {
   const int scale = WholeScale();
-  window = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            kSurfaceWidthPx * scale, kSurfaceHeightPx * scale,
-                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window == nullptr) return false;
-  SDL_SetWindowMinimumSize(window, kSurfaceWidthPx / 2, kSurfaceHeightPx / 2);
-  renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) return false;
-  SDL_RenderSetLogicalSize(renderer, kSurfaceWidthPx, kSurfaceHeightPx);
-  texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              kSurfaceWidthPx, kSurfaceHeightPx);
-  if (texture == nullptr) return false;
+  window =
+      SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       kSurfaceWidthPx * scale, kSurfaceHeightPx * scale, SDL_WINDOW_RESIZABLE);
+  if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) return false;
+  SDL_SetWindowMinimumSize(window, kSurfaceWidthPx / 4, kSurfaceHeightPx / 4);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 &&
       mode.refresh_rate > 0) {
@@ -79,68 +81,120 @@ bool CreateWindow() {
   return true;
 }
 
+// The largest 4:3 picture that fits the window, centred on black.
+bool LayOut() {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (target == nullptr) return false;
+  const std::uint32_t format = target->format->BytesPerPixel == 4
+                                   ? target->format->format
+                                   : static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888);
+  if (picture == nullptr || picture->w != target->w || picture->h != target->h ||
+      picture->format->format != format) {
+    SDL_FreeSurface(picture);
+    picture = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, format);
+    if (picture == nullptr) return false;
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+  }
+  SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 0, 0, 0));
+  const int width = std::min(target->w, target->h * kSurfaceWidthPx / kSurfaceHeightPx);
+  const int height = width * kSurfaceHeightPx / kSurfaceWidthPx;
+  const int left = (target->w - width) / 2;
+  const int top = (target->h - height) / 2;
+  for (int x = 0; x <= kSurfaceWidthPx; ++x)
+    column_start[x] = left + x * width / kSurfaceWidthPx;
+  for (int y = 0; y <= kSurfaceHeightPx; ++y)
+    row_start[y] = top + y * height / kSurfaceHeightPx;
+  layout_stale = false;
+  return true;
+}
+
+// Converts the changed part of the surface into the picture and sends that part to the window.
 void Present() {
-  const auto colours = ShownColours();
-  std::uint32_t argb[kPaletteEntries];
-  for (int entry = 0; entry < kPaletteEntries; ++entry) {
-    argb[entry] = 0xFF000000u | (colours[entry].red << 16) | (colours[entry].green << 8) |
-                  colours[entry].blue;
+  ChangedArea area = Graphics().changed_since_shown;
+  const bool whole_window = layout_stale;
+  if (whole_window) {
+    if (!LayOut()) return;
+    area = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
   }
-  void* texels = nullptr;
-  int pitch_bytes = 0;
-  if (SDL_LockTexture(texture, nullptr, &texels, &pitch_bytes) == 0) {
-    const auto& pixels = Graphics().pixels;
-    for (int y = 0; y < kSurfaceHeightPx; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
-                                                   static_cast<std::ptrdiff_t>(y) * pitch_bytes);
-      const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kSurfaceWidthPx];
-      for (int x = 0; x < kSurfaceWidthPx; ++x) row[x] = argb[source[x]];
+  if (!area.Empty()) {
+    const auto colours = ShownColours();
+    std::uint32_t shown[kPaletteEntries];
+    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+      shown[entry] = SDL_MapRGB(picture->format, colours[entry].red, colours[entry].green,
+                                colours[entry].blue);
     }
-    SDL_UnlockTexture(texture);
+    const auto& pixels = Graphics().pixels;
+    auto* base = static_cast<std::uint8_t*>(picture->pixels);
+    const int span_px = column_start[area.right + 1] - column_start[area.left];
+    for (int y = area.top; y <= area.bottom; ++y) {
+      if (row_start[y] == row_start[y + 1]) continue;
+      auto* first_row = reinterpret_cast<std::uint32_t*>(base + row_start[y] * picture->pitch);
+      const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kSurfaceWidthPx];
+      for (int x = area.left; x <= area.right; ++x) {
+        std::fill(first_row + column_start[x], first_row + column_start[x + 1], shown[source[x]]);
+      }
+      for (int copy = row_start[y] + 1; copy < row_start[y + 1]; ++copy) {
+        std::memcpy(base + copy * picture->pitch + column_start[area.left] * 4,
+                    first_row + column_start[area.left], static_cast<std::size_t>(span_px) * 4);
+      }
+    }
   }
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  SDL_Rect sent{0, 0, picture->w, picture->h};
+  if (!whole_window) {
+    sent = SDL_Rect{column_start[area.left], row_start[area.top],
+                    column_start[area.right + 1] - column_start[area.left],
+                    row_start[area.bottom + 1] - row_start[area.top]};
+  }
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (target != nullptr && SDL_BlitSurface(picture, &sent, target, &sent) == 0) {
+    SDL_UpdateWindowSurfaceRects(window, &sent, 1);
+  }
   MarkSurfaceShown();
   last_shown_ns = MonotonicNowNs();
 }
 
 // The first refresh of the window's grid that comes after `after_ns`.
 std::int64_t NextRefreshNs(std::int64_t after_ns) {
-  return grid_origin_ns + ((after_ns - grid_origin_ns) / refresh_interval_ns + 1) * refresh_interval_ns;
+  return grid_origin_ns +
+         ((after_ns - grid_origin_ns) / refresh_interval_ns + 1) * refresh_interval_ns;
 }
 
 }  // namespace
 
-bool WindowOpen() { return window != nullptr; }
+bool WindowOpen() {
+  return window != nullptr;
+}
 
 void PresentIfChanged() {
-  if (WindowOpen() && Graphics().changed_since_shown) Present();
+  if (WindowOpen() && (layout_stale || !Graphics().changed_since_shown.Empty())) Present();
 }
 
 void ServiceWindow() {
   if (!WindowOpen()) return;
   SDL_Event event;
-  bool picture_lost = false;
+  bool exposed = false;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) RequestWindowClose();
-    if (event.type == SDL_WINDOWEVENT) {
-      switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          RequestWindowClose();
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-          picture_lost = true;
-          break;
-        default:
-          break;
-      }
+    if (event.type != SDL_WINDOWEVENT) continue;
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        RequestWindowClose();
+        break;
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        layout_stale = true;
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        exposed = true;
+        break;
+      default:
+        break;
     }
   }
-  if (picture_lost) Present();
+  if (layout_stale) {
+    Present();
+  } else if (exposed) {
+    SDL_UpdateWindowSurface(window);
+  }
 }
 
 namespace backend {
@@ -154,7 +208,9 @@ bool OpenDisplay() {
   SilenceStandardError();
   // The program's own handlers for Ctrl-C and the ending signals stay in force.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own framebuffer takes just the changed rectangle; one behind a 3D renderer
+  // would send the whole window every time.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     RestoreStandardError();
     return false;
@@ -163,17 +219,16 @@ bool OpenDisplay() {
     CloseDisplay();
     return false;
   }
+  layout_stale = true;
   grid_origin_ns = MonotonicNowNs();
   last_shown_ns = grid_origin_ns;
   return true;
 }
 
 void CloseDisplay() {
-  if (texture != nullptr) SDL_DestroyTexture(texture);
-  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(picture);
+  picture = nullptr;
   if (window != nullptr) SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
   window = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   RestoreStandardError();

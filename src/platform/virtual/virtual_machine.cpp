@@ -30,7 +30,8 @@ void ShowRefresh() {
 // Every refresh that falls within [now, to) shows the surface as it stands.
 void AdvanceTo(std::int64_t to_ns, bool is_pause) {
   if (observer.time_passes) observer.time_passes(now_ns, to_ns, is_pause);
-  while (display_open && RefreshTimeNs(next_refresh, config.refresh_hz) < to_ns) ShowRefresh();
+  while (display_open && RefreshTimeNs(next_refresh, config.refresh_hz) < to_ns)
+    ShowRefresh();
   now_ns = to_ns;
 }
 
@@ -62,8 +63,12 @@ int RunVirtualShow(const VirtualConfig& new_config, VirtualObserver new_observer
   }
 }
 
-std::int64_t VirtualNowNs() { return now_ns; }
-const std::string& VirtualTerminalBytes() { return terminal_bytes; }
+std::int64_t VirtualNowNs() {
+  return now_ns;
+}
+const std::string& VirtualTerminalBytes() {
+  return terminal_bytes;
+}
 
 void SceneCallBegins(int call, std::string_view name) {
   if (observer.call_begins) observer.call_begins(call, name);
@@ -85,7 +90,9 @@ TimeOfDay LocalTimeOfDay() {
                    static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
 }
 
-void PauseFor(std::uint16_t pause_ms) { AdvanceTo(now_ns + pause_ms * kNsPerMs, true); }
+void PauseFor(std::uint16_t pause_ms) {
+  AdvanceTo(now_ns + pause_ms * kNsPerMs, true);
+}
 
 void WaitForRefresh() {
   if (!display_open) return;
@@ -101,15 +108,22 @@ bool OpenDisplay() {
   if (!config.display_available) return false;
   display_open = true;
   next_refresh = now_ns * config.refresh_hz / 1'000'000'000;
-  while (RefreshTimeNs(next_refresh, config.refresh_hz) < now_ns) ++next_refresh;
+  while (RefreshTimeNs(next_refresh, config.refresh_hz) < now_ns)
+    ++next_refresh;
   return true;
 }
 
-void CloseDisplay() { display_open = false; }
+void CloseDisplay() {
+  display_open = false;
+}
 void SurfaceChanged() {}
-void WriteTerminal(std::string_view bytes) { terminal_bytes += bytes; }
+void WriteTerminal(std::string_view bytes) {
+  terminal_bytes += bytes;
+}
 void DiscardTypedInput() {}
-void EndProcess(int code) { throw VirtualExit{code}; }
+void EndProcess(int code) {
+  throw VirtualExit{code};
+}
 
 }  // namespace backend
 }  // namespace intro
