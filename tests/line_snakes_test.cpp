@@ -11,20 +11,11 @@
 #include <vector>
 
 #include "platform/line_raster.h"
+#include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
 #include "support.h"
 
 namespace intro {
-namespace line_snakes {
-
-// Defined in src/scenes/line_snakes.cpp.
-std::int16_t SlotAfter(std::int16_t slot, std::int16_t ring_length);
-std::int16_t SlotBefore(std::int16_t slot, std::int16_t ring_length);
-std::int16_t BouncedVelocity(std::int16_t position_px, std::int16_t velocity_px,
-                             std::int16_t far_edge_px);
-
-}  // namespace line_snakes
-
 namespace {
 
 using testing::CountPixels;

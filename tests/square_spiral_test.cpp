@@ -8,17 +8,10 @@
 #include <vector>
 
 #include "scenes/scenes.h"
+#include "scenes/square_spiral.h"
 #include "support.h"
 
 namespace intro {
-namespace square_spiral {
-
-// Defined in src/scenes/square_spiral.cpp.
-using Point = std::pair<std::int16_t, std::int16_t>;
-std::array<Point, 4> SquareCorners(std::int16_t first_angle_deg, std::int16_t radius_px);
-
-}  // namespace square_spiral
-
 namespace {
 
 using square_spiral::Point;

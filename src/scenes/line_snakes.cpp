@@ -7,12 +7,12 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
 
 namespace intro {
 namespace line_snakes {
 
-// Slot numbers run 1..ring_length; the slot after the last is 1 and the one before 1 is the last.
 std::int16_t SlotAfter(std::int16_t slot, std::int16_t ring_length) {
   const std::int16_t after = slot + 1;
   return after > ring_length ? 1 : after;

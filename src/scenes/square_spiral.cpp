@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/graph.h"
 #include "scenes/scenes.h"
+#include "scenes/square_spiral.h"
 
 namespace intro {
 namespace {
@@ -34,8 +35,6 @@ double DegreesToRadians(double x) {
 }  // namespace
 
 namespace square_spiral {
-
-using Point = std::pair<std::int16_t, std::int16_t>;  // x, y in pixels
 
 // The corners at first_angle_deg and 90, 180 and 270 degrees on, each computed once and shared by
 // the two sides that meet there. The product comes first, then the centre is added and the sum cut
