@@ -1,0 +1,272 @@
+// intro-capture: plays the show headless on the virtual machine and writes what it showed: the
+// finished start-up report, its pauses, a timeline of the programme's calls, a picture of the
+// surface as each scene call returns, stills at chosen instants and, through ffmpeg, a video of
+// the graphics phase. One start time gives the same files, byte for byte, on every run.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/state.h"
+#include "platform/virtual/virtual_machine.h"
+#include "tools/capture_options.h"
+#include "tools/png_picture.h"
+#include "tools/video_encoder.h"
+
+namespace intro::capture {
+namespace {
+
+constexpr std::int64_t kNsPerUs = 1'000;
+constexpr std::int64_t kNsPerMs = 1'000'000;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+constexpr int kReportCall = 0;
+constexpr int kLastSceneCall = 17;
+
+constexpr char kHelp[] =
+    "Plays the show on a virtual machine, with no window and no terminal, and writes what it\n"
+    "showed into a directory: report.txt (the finished start-up report), report-pauses.tsv (its\n"
+    "pauses), timeline.tsv (when each call of the programme began and ended, in ms since the\n"
+    "start), scene-01.png to scene-17.png (the screen as each scene call returns), and on request\n"
+    "stills and a video of the graphics phase.\n"
+    "\n"
+    "  --out DIR           write the files into DIR, made if missing (default: capture)\n"
+    "  --time HH:MM:SS.hh  the time of day at which the show starts (default: now); one time\n"
+    "                      gives the same show, and the same files, on every run\n"
+    "  --fps N             refresh rate of the virtual display and frame rate of the video,\n"
+    "                      1 to 240 (default: 60)\n"
+    "  --still MS          also write still-MS.png, the screen MS ms after the start; the\n"
+    "                      instant must fall within the graphics phase; may be repeated\n"
+    "  --video FILE        also encode the graphics phase through ffmpeg into FILE, in the\n"
+    "                      format its extension names: .mp4, .webm, .mkv or .gif; FILE is\n"
+    "                      taken as given, not placed in DIR\n"
+    "  --help              show this help\n"
+    "  --version           show the version\n";
+
+struct CallTimes {
+  std::string name;
+  std::int64_t start_ns = 0;
+  std::int64_t end_ns = 0;
+};
+
+struct ReportPause {
+  std::int64_t start_ns;
+  std::int64_t length_ns;
+  int column;
+  int row;
+};
+
+// What the capture pass records while the show plays.
+struct CaptureRecord {
+  std::array<CallTimes, kLastSceneCall + 1> calls;
+  std::vector<ReportPause> report_pauses;
+  std::vector<std::int64_t> missed_still_ms;
+};
+
+[[noreturn]] void FailOutput(const std::filesystem::path& path, const std::string& reason) {
+  std::fprintf(stderr, "intro-capture: cannot write %s: %s\n", path.c_str(), reason.c_str());
+  std::exit(1);
+}
+
+// Whole milliseconds stand alone; any other instant gets three decimals, rounded to the nearest
+// microsecond.
+std::string FormatMs(std::int64_t ns) {
+  const std::int64_t us = (ns + kNsPerUs / 2) / kNsPerUs;
+  char text[32];
+  if (us % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%" PRId64, us / 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%" PRId64 ".%03" PRId64, us / 1000, us % 1000);
+  }
+  return text;
+}
+
+void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  file.close();
+  if (!file) FailOutput(path, "the file could not be written");
+}
+
+void WritePicture(const std::filesystem::path& path) {
+  const std::string failure = WriteSurfacePng(path.string());
+  if (!failure.empty()) FailOutput(path, failure);
+}
+
+std::string ConsoleText() {
+  std::string text;
+  for (int row = 1; row <= kConsoleRows; ++row)
+    text += ConsoleRowText(row) + '\n';
+  return text;
+}
+
+std::string TimelineText(const CaptureRecord& record) {
+  std::string text = "call\tname\tstart_ms\tend_ms\n";
+  for (int call = kReportCall; call <= kLastSceneCall; ++call) {
+    const CallTimes& times = record.calls[call];
+    text += std::to_string(call) + '\t' + times.name + '\t' + FormatMs(times.start_ns) + '\t' +
+            FormatMs(times.end_ns) + '\n';
+  }
+  return text;
+}
+
+std::string ReportPausesText(const CaptureRecord& record) {
+  std::string text = "start_ms\tms\tcolumn\trow\n";
+  for (const ReportPause& pause : record.report_pauses) {
+    text += FormatMs(pause.start_ns) + '\t' + FormatMs(pause.length_ns) + '\t' +
+            std::to_string(pause.column) + '\t' + std::to_string(pause.row) + '\n';
+  }
+  return text;
+}
+
+std::string SceneFileName(int call) {
+  char name[16];
+  std::snprintf(name, sizeof name, "scene-%02d.png", call);
+  return name;
+}
+
+backend::TimeOfDay LocalTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return backend::TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                            static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+// Plays the show once, writing the report, the scene pictures and the stills as they happen;
+// the stills are sorted and without repeats.
+CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::path& out_dir,
+                          const std::vector<std::int64_t>& still_ms) {
+  CaptureRecord record;
+  std::size_t next_still = 0;
+  VirtualObserver observer;
+  observer.call_begins = [&record](int call, std::string_view name) {
+    record.calls[call].name = name;
+    record.calls[call].start_ns = VirtualNowNs();
+  };
+  observer.call_ends = [&record, &out_dir](int call, std::string_view) {
+    record.calls[call].end_ns = VirtualNowNs();
+    if (call == kReportCall) {
+      WriteTextFile(out_dir / "report.txt", ConsoleText());
+    } else {
+      WritePicture(out_dir / SceneFileName(call));
+    }
+  };
+  // The surface stands unchanged over [from, to), so a still at any instant within it is the
+  // surface as it stands now.
+  observer.time_passes = [&](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
+    if (is_pause && !Graphics().active) {
+      record.report_pauses.push_back({from_ns, to_ns - from_ns, Console().column, Console().row});
+    }
+    for (; next_still < still_ms.size() && still_ms[next_still] * kNsPerMs < to_ns; ++next_still) {
+      const std::int64_t ms = still_ms[next_still];
+      if (Graphics().active) {
+        WritePicture(out_dir / ("still-" + std::to_string(ms) + ".png"));
+      } else {
+        record.missed_still_ms.push_back(ms);
+      }
+    }
+  };
+  const int exit_code = RunVirtualShow(config, observer);
+  if (exit_code != 0) {
+    std::fprintf(stderr, "intro-capture: the show ended with exit code %d\n", exit_code);
+    std::exit(1);
+  }
+  record.missed_still_ms.insert(record.missed_still_ms.end(), still_ms.begin() + next_still,
+                                still_ms.end());
+  return record;
+}
+
+// Plays the show once more, handing every refresh of the virtual display to ffmpeg.
+void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int64_t show_ns) {
+  VideoEncoder encoder;
+  const std::string start_failure = StartVideoEncoder(video, config.refresh_hz, encoder);
+  if (!start_failure.empty()) {
+    std::fprintf(stderr, "intro-capture: cannot run ffmpeg: %s\n", start_failure.c_str());
+    std::exit(1);
+  }
+  const bool show_progress = isatty(STDERR_FILENO) != 0;
+  const std::int64_t show_s = show_ns / kNsPerSecond;
+  std::int64_t shown_s = -1;
+  VirtualObserver observer;
+  observer.refresh = [&](std::int64_t at_ns) {
+    SendFrame(encoder);
+    if (show_progress && at_ns / kNsPerSecond != shown_s) {
+      shown_s = at_ns / kNsPerSecond;
+      std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s", shown_s, show_s);
+    }
+  };
+  RunVirtualShow(config, observer);
+  if (show_progress) {
+    std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s\n", show_s, show_s);
+  }
+  const std::string finish_failure = FinishVideoEncoder(encoder);
+  if (!finish_failure.empty()) {
+    std::fprintf(stderr, "intro-capture: ffmpeg failed on %s: %s\n", video.path.c_str(),
+                 finish_failure.c_str());
+    std::exit(1);
+  }
+}
+
+int RunCapture(const CaptureOptions& options) {
+  const VirtualConfig config{options.start_time ? *options.start_time : LocalTimeNow(),
+                             options.refresh_hz};
+  const std::filesystem::path out_dir = options.out_dir;
+  std::error_code error;
+  std::filesystem::create_directories(out_dir, error);
+  if (error) {
+    std::fprintf(stderr, "intro-capture: cannot create directory %s: %s\n", out_dir.c_str(),
+                 error.message().c_str());
+    return 1;
+  }
+  std::vector<std::int64_t> still_ms = options.still_ms;
+  std::sort(still_ms.begin(), still_ms.end());
+  still_ms.erase(std::unique(still_ms.begin(), still_ms.end()), still_ms.end());
+
+  const CaptureRecord record = CaptureShow(config, out_dir, still_ms);
+  const std::int64_t show_ns = VirtualNowNs();
+  WriteTextFile(out_dir / "timeline.tsv", TimelineText(record));
+  WriteTextFile(out_dir / "report-pauses.tsv", ReportPausesText(record));
+  for (const std::int64_t ms : record.missed_still_ms) {
+    std::fprintf(stderr,
+                 "intro-capture: no still at %" PRId64 " ms: graphics run from %s to %s ms\n", ms,
+                 FormatMs(record.calls[kReportCall].end_ns).c_str(),
+                 FormatMs(record.calls[kLastSceneCall].end_ns).c_str());
+  }
+  if (options.video) EncodeVideo(config, *options.video, show_ns);
+  return record.missed_still_ms.empty() ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace intro::capture
+
+int main(int argc, char** argv) {
+  using namespace intro::capture;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const auto parsed = ParseCaptureArguments(arguments);
+  if (const auto* usage_error = std::get_if<UsageError>(&parsed)) {
+    std::fprintf(stderr, "intro-capture: %s\n%s\n", usage_error->message.c_str(), kUsage);
+    return 2;
+  }
+  const CaptureOptions& options = std::get<CaptureOptions>(parsed);
+  switch (options.action) {
+    case Action::kHelp:
+      std::printf("%s\n\n%s", kUsage, kHelp);
+      return 0;
+    case Action::kVersion:
+      std::printf("intro-capture %s\n", INTRO_VERSION);
+      return 0;
+    case Action::kCapture:
+      return RunCapture(options);
+  }
+  return 1;
+}
