@@ -92,6 +92,8 @@ struct TimeOfDay {
   int hundredths;
 };
 
+// The time of day the show's clock gives: the system's in the real backend, a virtual one on the
+// virtual machine.
 TimeOfDay LocalTimeOfDay();
 // Waits `pause_ms`; may return early once ShowInterrupted().
 void PauseFor(std::uint16_t pause_ms);
@@ -106,4 +108,8 @@ void DiscardTypedInput();
 [[noreturn]] void EndProcess(int code);
 
 }  // namespace backend
+
+// The system's local time of day, in hundredths.
+backend::TimeOfDay SystemTimeOfDay();
+
 }  // namespace intro

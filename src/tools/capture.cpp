@@ -9,7 +9,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -133,15 +132,6 @@ std::string SceneFileName(int call) {
   return name;
 }
 
-backend::TimeOfDay LocalTimeNow() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return backend::TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                            static_cast<int>(now.tv_nsec / 10'000'000)};
-}
-
 // Plays the show once, writing the report, the scene pictures and the stills as they happen;
 // the stills are sorted and without repeats.
 CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::path& out_dir,
@@ -218,7 +208,7 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
 }
 
 int RunCapture(const CaptureOptions& options) {
-  const VirtualConfig config{options.start_time ? *options.start_time : LocalTimeNow(),
+  const VirtualConfig config{options.start_time ? *options.start_time : SystemTimeOfDay(),
                              options.refresh_hz};
   const std::filesystem::path out_dir = options.out_dir;
   std::error_code error;

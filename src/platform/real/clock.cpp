@@ -1,4 +1,4 @@
-// The real clock: pauses on the monotonic clock and the local time of day for seeding.
+// The real clock: pauses on the monotonic clock, and the system's time of day for seeding.
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -50,12 +50,7 @@ void SceneCallEnds(int, std::string_view) {}
 namespace backend {
 
 TimeOfDay LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  return SystemTimeOfDay();
 }
 
 // Each pause counts from its own call; showing the picture happens inside it, not before it.
