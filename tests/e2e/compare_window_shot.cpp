@@ -1,0 +1,136 @@
+// compare_window_shot: compares a screenshot of the X screen (binary PPM) with a still of the
+// surface written by intro-capture (indexed PNG: colour numbers as pixel values, the shown colours
+// as its palette). The picture stands at LEFT, TOP in the screenshot, each surface pixel shown as a
+// SCALE x SCALE block. Every screen pixel of the picture must show the still's colour for its
+// colour number; with --random-palette (the palette after the flicker, which the real run drew
+// from its own clock) colour numbers 1 to 15 may show any colour, but each one a single colour all
+// over the picture, while 0 must still show the still's own entry 0.
+// Usage: compare_window_shot SHOT.ppm STILL.png LEFT TOP SCALE [--random-palette]
+// Exit status: 0 when all pixels match, 1 when some do not, 2 when the files cannot be read.
+#include <png.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kSurfaceWidthPx = 640;
+constexpr int kSurfaceHeightPx = 480;
+constexpr int kPaletteEntries = 16;
+
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct Screenshot {
+  int width_px = 0;
+  int height_px = 0;
+  std::vector<Rgb> pixels;
+};
+
+struct Still {
+  std::vector<std::uint8_t> colour_numbers;
+  std::array<Rgb, kPaletteEntries> palette{};
+};
+
+[[noreturn]] void Unreadable(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "compare_window_shot: cannot read %s: %s\n", path.c_str(), reason.c_str());
+  std::exit(2);
+}
+
+Screenshot ReadPpm(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string magic;
+  int max_value = 0;
+  Screenshot shot;
+  file >> magic >> shot.width_px >> shot.height_px >> max_value;
+  file.get();
+  if (!file || magic != "P6" || max_value != 255 || shot.width_px <= 0 || shot.height_px <= 0) {
+    Unreadable(path, "not an 8-bit binary PPM");
+  }
+  shot.pixels.resize(static_cast<std::size_t>(shot.width_px) * shot.height_px);
+  file.read(reinterpret_cast<char*>(shot.pixels.data()),
+            static_cast<std::streamsize>(shot.pixels.size() * sizeof(Rgb)));
+  if (!file) Unreadable(path, "the picture is cut short");
+  return shot;
+}
+
+Still ReadStill(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) Unreadable(path, image.message);
+  if (image.width != kSurfaceWidthPx || image.height != kSurfaceHeightPx ||
+      (image.format & PNG_FORMAT_FLAG_COLORMAP) == 0 || image.colormap_entries > kPaletteEntries) {
+    png_image_free(&image);
+    Unreadable(path, "not a 640x480 picture of at most 16 colour numbers");
+  }
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  Still still;
+  still.colour_numbers.resize(static_cast<std::size_t>(kSurfaceWidthPx) * kSurfaceHeightPx);
+  if (png_image_finish_read(&image, nullptr, still.colour_numbers.data(), 0,
+                            still.palette.data()) == 0) {
+    Unreadable(path, image.message);
+  }
+  return still;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool random_palette = argc == 7 && std::string_view(argv[6]) == "--random-palette";
+  if (argc != 6 && !random_palette) {
+    std::fprintf(stderr,
+                 "usage: compare_window_shot SHOT.ppm STILL.png LEFT TOP SCALE "
+                 "[--random-palette]\n");
+    return 2;
+  }
+  const Screenshot shot = ReadPpm(argv[1]);
+  const Still still = ReadStill(argv[2]);
+  const int left_px = std::atoi(argv[3]);
+  const int top_px = std::atoi(argv[4]);
+  const int scale = std::atoi(argv[5]);
+  if (scale < 1 || left_px < 0 || top_px < 0 || left_px + kSurfaceWidthPx * scale > shot.width_px ||
+      top_px + kSurfaceHeightPx * scale > shot.height_px) {
+    std::fprintf(stderr, "compare_window_shot: the picture does not lie within the screenshot\n");
+    return 2;
+  }
+
+  // What each colour number shows: fixed by the still, or by its first pixel in the screenshot.
+  std::array<std::optional<Rgb>, kPaletteEntries> shown_as{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    if (!random_palette || entry == 0) shown_as[entry] = still.palette[entry];
+  }
+  long differing_px = 0;
+  for (int y = 0; y < kSurfaceHeightPx * scale; ++y) {
+    for (int x = 0; x < kSurfaceWidthPx * scale; ++x) {
+      const std::uint8_t number =
+          still.colour_numbers[static_cast<std::size_t>(y / scale) * kSurfaceWidthPx + x / scale];
+      const Rgb seen =
+          shot.pixels[static_cast<std::size_t>(top_px + y) * shot.width_px + left_px + x];
+      if (!shown_as[number]) shown_as[number] = seen;
+      if (seen == *shown_as[number]) continue;
+      if (differing_px < 5) {
+        std::printf("surface (%d, %d), colour number %d: shows %d,%d,%d where %d,%d,%d is due\n",
+                    x / scale, y / scale, number, seen.red, seen.green, seen.blue,
+                    shown_as[number]->red, shown_as[number]->green, shown_as[number]->blue);
+      }
+      ++differing_px;
+    }
+  }
+  if (differing_px > 0) {
+    std::printf("%ld of %d screen pixels differ from the still\n", differing_px,
+                kSurfaceWidthPx * kSurfaceHeightPx * scale * scale);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,169 @@
+# Shared by the end-to-end tests of the real program (sourced, not run): a private X server and a
+# private tmux server for each test, the program started in an 80x25 pane through pane_runner.sh,
+# and the checks on what the pane and its terminal show. Everything a test starts is ended when it
+# exits, on any path, and by a watcher if the test itself is killed outright; so tests can run
+# side by side.
+
+set -euo pipefail
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/intro-e2e.XXXXXX")
+pane_dir=$work/pane
+mkdir "$pane_dir"
+tmux_socket="intro-e2e-$$-$RANDOM"
+xvfb_pid=""
+start_us=""
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+note() {
+  echo "$*"
+}
+
+tmux_cmd() {
+  tmux -L "$tmux_socket" -f /dev/null "$@"
+}
+
+end_everything() {
+  tmux_cmd kill-server 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap end_everything EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A test killed outright (a ctest timeout) runs no trap: this watcher, outside the test's process
+# tree, ends what the test left once the test is gone.
+setsid -f bash -c '
+  while kill -0 "$0" 2>/dev/null; do sleep 2; done
+  tmux -L "$1" kill-server 2>/dev/null
+  [ -s "$2/xvfb.pid" ] && kill "$(cat "$2/xvfb.pid")" 2>/dev/null
+  rm -rf "$2"' "$$" "$tmux_socket" "$work" </dev/null >/dev/null 2>&1
+
+now_us() {
+  echo "${EPOCHREALTIME/./}"
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms; fails (status 1) after SECONDS.
+wait_until() {
+  local deadline_us=$(($(now_us) + $1 * 1000000))
+  shift
+  until "$@"; do
+    [ "$(now_us)" -lt "$deadline_us" ] || return 1
+    sleep 0.05
+  done
+}
+
+# Starts an X server of its own on a free display (the server picks it), sets `display` and makes
+# it the display of the X tools the test runs.
+start_xvfb() {
+  local screen_size=$1
+  Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  echo "$xvfb_pid" >"$work/xvfb.pid"
+  wait_until 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  display=":$(cat "$work/display")"
+  export DISPLAY=$display
+  unset WAYLAND_DISPLAY
+}
+
+# start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane with DISPLAY
+# set to the given one, or with no display at all when it is empty; sets `start_us`, `pid` and
+# `pane_tty`.
+start_in_pane() {
+  local chosen_display=$1
+  shift
+  local environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
+  [ -z "$chosen_display" ] || environment+=("DISPLAY=$chosen_display")
+  tmux_cmd new-session -d -s show -x 80 -y 25 -- \
+    "${environment[@]}" "$e2e_dir/pane_runner.sh" "$pane_dir" "$@"
+  wait_until 30 test -s "$pane_dir/start_us" || fail "the program did not start in the pane"
+  start_us=$(<"$pane_dir/start_us")
+  pid=$(<"$pane_dir/pid")
+  pane_tty=$(tmux_cmd display-message -p -t show '#{pane_tty}')
+}
+
+ms_since_start() {
+  echo $((($(now_us) - start_us) / 1000))
+}
+
+# Sleeps until MS milliseconds after the program started.
+sleep_until_ms() {
+  local wait_us=$((start_us + $1 * 1000 - $(now_us)))
+  if [ "$wait_us" -gt 0 ]; then
+    sleep "$(printf '%d.%06d' $((wait_us / 1000000)) $((wait_us % 1000000)))"
+  fi
+}
+
+# wait_for_exit SECONDS: waits for the program to end; sets `status` and `run_ms`, its wall time.
+wait_for_exit() {
+  wait_until "$1" test -s "$pane_dir/status" ||
+    fail "the program still runs, $(ms_since_start) ms after its start"
+  status=$(<"$pane_dir/status")
+  run_ms=$((($(<"$pane_dir/end_us") - start_us) / 1000))
+}
+
+# The pane's 25 rows, each cut to 80 columns, trailing blanks dropped.
+pane_screen() {
+  tmux_cmd capture-pane -p -t show | head -n 25 | cut -c 1-80 | sed 's/ *$//'
+}
+
+# expect_screen FILE: the pane shows exactly the first 25 rows of FILE, trailing blanks aside; a
+# shorter FILE stands for blank rows below it.
+expect_screen() {
+  diff -u <({ cat "$1" && printf '\n%.0s' {1..25}; } | head -n 25 | cut -c 1-80 | sed 's/ *$//') \
+    <(pane_screen) >"$work/screen.diff" ||
+    fail "the pane does not show what it should (- expected, + shown):
+$(cat "$work/screen.diff")"
+}
+
+expect_blank_screen() {
+  local shown
+  shown=$(pane_screen | tr -d '\n')
+  [ -z "$shown" ] || fail "the screen is not cleared: $(pane_screen)"
+}
+
+# While the program runs, its terminal neither echoes nor waits for whole lines, but Ctrl-C still
+# raises a signal.
+# The pane terminal's settings as words, each with a blank on both sides.
+terminal_mode() {
+  echo " $(stty -F "$pane_tty" -a | tr -s ' \n;' '   ') "
+}
+
+expect_quiet_terminal() {
+  local mode
+  mode=$(terminal_mode)
+  [[ $mode == *" -echo "* && $mode == *" -icanon "* && $mode == *" isig "* ]] ||
+    fail "the terminal is not quiet while the program runs: $mode"
+}
+
+# After the program, the terminal is in the mode it was in before, echo included, and holds no
+# typed input for the shell.
+expect_terminal_restored() {
+  [ ! -e "$pane_dir/leftover-input" ] ||
+    fail "typed input was left for the shell: $(cat "$pane_dir/leftover-input")"
+  cmp -s "$pane_dir/stty-before" "$pane_dir/stty-after" ||
+    fail "the terminal mode was not restored: $(cat "$pane_dir/stty-before") before, \
+$(cat "$pane_dir/stty-after") after"
+  local mode
+  mode=$(terminal_mode)
+  [[ $mode == *" echo "* && $mode == *" icanon "* ]] || fail "no echo after the program: $mode"
+}
+
+expect_status() {
+  [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+# expect_between VALUE LOW HIGH WHAT
+expect_between() {
+  [ "$1" -ge "$2" ] && [ "$1" -le "$3" ] || fail "$4 is $1, expected $2 to $3"
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT) during the start-up report: the
+# program dies by that signal, as the sender asked, and the terminal is left in the mode it found,
+# echo included.
+# Usage: ending_signal_test.sh INTRO_PROGRAM TERM|HUP|QUIT
+source "$(dirname "$0")/e2e_lib.sh"
+intro=$1
+signal_name=$2
+
+start_in_pane "" "$intro"
+sleep_until_ms 2000
+expect_quiet_terminal
+kill -s "$signal_name" "$pid"
+wait_for_exit 10
+expect_status $((128 + $(kill -l "$signal_name")))
+expect_terminal_restored
+note "died by SIG$signal_name after $run_ms ms, terminal restored"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Ending the show during the graphics phase: Ctrl-C in the terminal, or the window's close
+# request (what a window manager's close button sends), ends the program with exit code 255
+# within a second, without waiting for the pause under way to run out, with the window gone, the
+# terminal cleared and its mode put back. The break comes during the title card's 6 s pause
+# (116.58 s to 122.58 s), the close request while the centre line grows (104.15 s to 110.55 s).
+# A window destroyed under the program (xdotool windowclose) is not a close request: the X
+# library ends the process itself at its next drawing, so only the prompt end, and the terminal's
+# mode put back, are asked of it.
+# Usage: graphics_end_test.sh INTRO_PROGRAM SEND_WINDOW_CLOSE_PROGRAM break|close|destroy
+source "$(dirname "$0")/e2e_lib.sh"
+intro=$1
+send_window_close=$2
+ending=$3
+
+start_xvfb 1280x1024x24
+start_in_pane "$display" "$intro"
+sleep_until_ms 100000
+wait_until 50 xdotool search --name '^intro$' >"$work/window" ||
+  fail "no window named intro within 150 s of the start"
+case $ending in
+  break)
+    sleep_until_ms 119500
+    end_requested_ms=$(ms_since_start)
+    tmux_cmd send-keys -t show C-c
+    ;;
+  close)
+    sleep_until_ms 107000
+    end_requested_ms=$(ms_since_start)
+    "$send_window_close" "$(head -n 1 "$work/window")"
+    ;;
+  destroy)
+    sleep_until_ms 107000
+    end_requested_ms=$(ms_since_start)
+    xdotool windowclose "$(head -n 1 "$work/window")"
+    ;;
+  *) fail "no such ending: $ending" ;;
+esac
+wait_for_exit 10
+expect_between "$run_ms" "$end_requested_ms" $((end_requested_ms + 1000)) \
+  "the time of the exit (ms)"
+! xdotool search --name '^intro$' >/dev/null || fail "the window is still there"
+expect_terminal_restored
+if [ "$ending" != destroy ]; then
+  expect_status 255
+  expect_blank_screen
+fi
+note "exit $status $((run_ms - end_requested_ms)) ms after the $ending at $end_requested_ms ms"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Ctrl-C during the start-up report: the break waits for the report's next console write, which
+# shows "^C" where the cursor stands and ends the program with exit code 255, the terminal's mode
+# put back. Two moments: the 6 s pause after "SoRRY No SouND !" (4 s to 10 s), whose next write
+# is the spinner's first frame at column 1 of row 4, and the dots of the fourth boot step on row 7
+# (the first at column 30 at 32.75 s, then one every 600 ms), where the next write is a dot placed
+# by its own cursor move. Keys typed after the break are dropped, not left for the shell.
+# Usage: text_break_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE spinner|dots
+source "$(dirname "$0")/e2e_lib.sh"
+intro=$1
+report_screen=$2
+moment=$3
+
+start_in_pane "" "$intro"
+sleep_until_ms 2000
+expect_quiet_terminal
+case $moment in
+  spinner) sleep_until_ms 7000 ;;
+  dots) sleep_until_ms 38000 ;;
+  *) fail "no such moment: $moment" ;;
+esac
+# Keys typed after the break, before it takes effect, are dropped with it.
+tmux_cmd send-keys -t show C-c "typed after the break" Enter
+wait_for_exit 30
+expect_status 255
+expect_terminal_restored
+
+case $moment in
+  spinner)
+    expect_between "$run_ms" 9900 10700 "the time of the exit (ms)"
+    { head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
+    expect_screen "$work/expected"
+    ;;
+  dots)
+    row_7=$(pane_screen | sed -n 7p)
+    [[ $row_7 =~ ^"DeCoMPReSSiNG GRaPHiC SHaPeS "(\.+)"^C"$ ]] ||
+      fail "row 7 should show the step's dots so far and ^C after them: '$row_7'"
+    dots_shown=${#BASH_REMATCH[1]}
+    expect_between "$dots_shown" 1 20 "the dots shown before ^C"
+    # The break took effect when the next dot was due.
+    due_ms=$((32750 + 600 * dots_shown))
+    expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) "the time of the exit (ms)"
+    { head -n 6 "$report_screen" && echo "$row_7"; } >"$work/expected"
+    expect_screen "$work/expected"
+    ;;
+esac
+note "exit 255 after $run_ms ms, ^C at the next write, terminal restored"

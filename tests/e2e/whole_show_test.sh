@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The whole show in real time, in a terminal and a window on an X server of its own: it ends with
+# exit code 0 on a cleared terminal with echo back, it lasts what the capture tool's timeline of the
+# same show says (its pauses and refresh waits) within 1%, and at moments well inside long pauses
+# the window shows what the capture tool's stills of those moments show: the title card before
+# and after its byline, both caption cards and the complete credits card (whose colour comes from
+# the flicker's random palette, so there only the colour numbers are compared).
+# Usage: whole_show_test.sh INTRO_PROGRAM INTRO_CAPTURE_PROGRAM COMPARE_WINDOW_SHOT_PROGRAM
+source "$(dirname "$0")/e2e_lib.sh"
+intro=$1
+intro_capture=$2
+compare_window_shot=$3
+
+capture_dir=$work/capture
+"$intro_capture" --time 12:34:56.78 --fps 60 --out "$capture_dir" >/dev/null
+
+# call_ms CALL start|end: when the call of the programme begins or ends, in whole ms.
+call_ms() {
+  local column=3
+  [ "$2" = end ] && column=4
+  awk -F '\t' -v call="$1" -v column="$column" '$1 == call { printf "%d\n", $column }' \
+    "$capture_dir/timeline.tsv"
+}
+show_ms=$(call_ms 17 end)
+# Each moment lies at least 2.5 s inside a pause.
+moment_names=(title-and-underline complete-title-card first-caption second-caption credits)
+moment_ms=(
+  $(($(call_ms 4 start) + 3000))
+  $(($(call_ms 4 end) - 2500))
+  $(($(call_ms 8 start) + 2500))
+  $(($(call_ms 13 start) + 2500))
+  $(($(call_ms 16 end) - 4000))
+)
+still_arguments=()
+for ms in "${moment_ms[@]}"; do still_arguments+=(--still "$ms"); done
+"$intro_capture" --time 12:34:56.78 --fps 60 --out "$capture_dir" "${still_arguments[@]}" \
+  >/dev/null
+
+# 1920x1080 takes the 640x480 picture twice over, centred, with room left on every side.
+start_xvfb 1920x1080x24
+start_in_pane "$display" "$intro"
+sleep_until_ms 2000
+expect_quiet_terminal
+
+sleep_until_ms 100000
+wait_until 50 xdotool search --name '^intro$' >"$work/window" ||
+  fail "no window named intro within 150 s of the start"
+window_geometry=$(xwininfo -id "$(head -n 1 "$work/window")")
+geometry_field() {
+  awk -F ': *' -v field="$1" '$1 ~ field { print $2 }' <<<"$window_geometry"
+}
+[ "$(geometry_field 'Absolute upper-left X')" = 320 ] &&
+  [ "$(geometry_field 'Absolute upper-left Y')" = 60 ] &&
+  [ "$(geometry_field 'Width')" = 1280 ] && [ "$(geometry_field 'Height')" = 960 ] ||
+  fail "the window should be 1280x960 at 320,60 on the 1920x1080 screen: $window_geometry"
+
+for index in "${!moment_ms[@]}"; do
+  name=${moment_names[$index]}
+  ms=${moment_ms[$index]}
+  sleep_until_ms "$ms"
+  late_ms=$(($(ms_since_start) - ms))
+  [ "$late_ms" -le 1000 ] || fail "the screenshot of the $name came $late_ms ms late"
+  xwd -display "$display" -root -silent | convert xwd:- -strip "ppm:$work/$name.ppm"
+  palette_option=()
+  [ "$name" = credits ] && palette_option=(--random-palette)
+  "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" 320 60 2 \
+    "${palette_option[@]}" || fail "the window does not show the $name as it should at $ms ms"
+  note "the window shows the $name at $ms ms"
+done
+
+wait_for_exit $(((show_ms - $(ms_since_start)) / 1000 + 60))
+expect_status 0
+expect_blank_screen
+expect_terminal_restored
+! xdotool search --name '^intro$' >/dev/null || fail "the window is still there"
+expect_between "$run_ms" $((show_ms - 100)) $((show_ms + show_ms / 100)) \
+  "the wall time of the show (ms)"
+note "exit 0 after $run_ms ms, the timeline's show lasts $show_ms ms"
