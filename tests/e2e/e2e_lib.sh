@@ -19,10 +19,6 @@ fail() {
   exit 1
 }
 
-note() {
-  echo "$*"
-}
-
 tmux_cmd() {
   tmux -L "$tmux_socket" -f /dev/null "$@"
 }
@@ -132,13 +128,13 @@ expect_blank_screen() {
   [ -z "$shown" ] || fail "the screen is not cleared: $(pane_screen)"
 }
 
-# While the program runs, its terminal neither echoes nor waits for whole lines, but Ctrl-C still
-# raises a signal.
 # The pane terminal's settings as words, each with a blank on both sides.
 terminal_mode() {
   echo " $(stty -F "$pane_tty" -a | tr -s ' \n;' '   ') "
 }
 
+# While the program runs, its terminal neither echoes nor waits for whole lines, but Ctrl-C still
+# raises a signal.
 expect_quiet_terminal() {
   local mode
   mode=$(terminal_mode)

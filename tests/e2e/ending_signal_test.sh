@@ -14,4 +14,4 @@ kill -s "$signal_name" "$pid"
 wait_for_exit 10
 expect_status $((128 + $(kill -l "$signal_name")))
 expect_terminal_restored
-note "died by SIG$signal_name after $run_ms ms, terminal restored"
+echo "died by SIG$signal_name after $run_ms ms, terminal restored"

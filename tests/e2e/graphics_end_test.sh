@@ -45,4 +45,4 @@ if [ "$ending" != destroy ]; then
   expect_status 255
   expect_blank_screen
 fi
-note "exit $status $((run_ms - end_requested_ms)) ms after the $ending at $end_requested_ms ms"
+echo "exit $status $((run_ms - end_requested_ms)) ms after the $ending at $end_requested_ms ms"

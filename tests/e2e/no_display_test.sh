@@ -20,4 +20,4 @@ expect_screen "$report_screen"
 cursor=$(tmux_cmd display-message -p -t show '#{cursor_x},#{cursor_y}')
 [ "$cursor" = 0,17 ] || fail "the cursor should stand at column 1 of row 18, not at $cursor (0-based)"
 expect_terminal_restored
-note "exit 1 after $run_ms ms with the report standing"
+echo "exit 1 after $run_ms ms with the report standing"

@@ -44,4 +44,4 @@ case $moment in
     expect_screen "$work/expected"
     ;;
 esac
-note "exit 255 after $run_ms ms, ^C at the next write, terminal restored"
+echo "exit 255 after $run_ms ms, ^C at the next write, terminal restored"

@@ -65,7 +65,7 @@ for index in "${!moment_ms[@]}"; do
   [ "$name" = credits ] && palette_option=(--random-palette)
   "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" 320 60 2 \
     "${palette_option[@]}" || fail "the window does not show the $name as it should at $ms ms"
-  note "the window shows the $name at $ms ms"
+  echo "the window shows the $name at $ms ms"
 done
 
 wait_for_exit $(((show_ms - $(ms_since_start)) / 1000 + 60))
@@ -75,4 +75,4 @@ expect_terminal_restored
 ! xdotool search --name '^intro$' >/dev/null || fail "the window is still there"
 expect_between "$run_ms" $((show_ms - 100)) $((show_ms + show_ms / 100)) \
   "the wall time of the show (ms)"
-note "exit 0 after $run_ms ms, the timeline's show lasts $show_ms ms"
+echo "exit 0 after $run_ms ms, the timeline's show lasts $show_ms ms"
