@@ -11,6 +11,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/intro-e2e.XXXXXX")
 pane_dir=$work/pane
 mkdir "$pane_dir"
 tmux_socket="intro-e2e-$$-$RANDOM"
+# The tmux server leaves its socket behind when it ends.
+tmux_socket_path="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$tmux_socket"
 xvfb_pid=""
 start_us=""
 
@@ -25,6 +27,7 @@ tmux_cmd() {
 
 end_everything() {
   tmux_cmd kill-server 2>/dev/null || true
+  rm -f "$tmux_socket_path"
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -42,7 +45,7 @@ setsid -f bash -c '
   while kill -0 "$0" 2>/dev/null; do sleep 2; done
   tmux -L "$1" kill-server 2>/dev/null
   [ -s "$2/xvfb.pid" ] && kill "$(cat "$2/xvfb.pid")" 2>/dev/null
-  rm -rf "$2"' "$$" "$tmux_socket" "$work" </dev/null >/dev/null 2>&1
+  rm -rf "$2" "$3"' "$$" "$tmux_socket" "$work" "$tmux_socket_path" </dev/null >/dev/null 2>&1
 
 now_us() {
   echo "${EPOCHREALTIME/./}"
