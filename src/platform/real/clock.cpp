@@ -62,6 +62,7 @@ void PauseFor(std::uint16_t pause_ms) {
     if (ShowInterrupted()) return;
     if (!WindowOpen() || deadline_ns - MonotonicNowNs() <= kEventIntervalNs) {
       SleepUntil(deadline_ns);
+      DrawingResumes();
       return;
     }
     SleepFor(kEventIntervalNs);

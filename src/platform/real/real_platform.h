@@ -20,6 +20,8 @@ void SleepFor(std::int64_t duration_ns);
 bool WindowOpen();
 // Shows the surface now if it changed since it was last shown.
 void PresentIfChanged();
+// Marks the end of a pause: the drawing that follows starts a new stretch of drawing.
+void DrawingResumes();
 // Handles pending window events: a close request, or an exposure that needs the picture again.
 void ServiceWindow();
 

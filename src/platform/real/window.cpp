@@ -32,6 +32,9 @@ bool layout_stale = true;
 std::int64_t refresh_interval_ns = 1'000'000'000 / kDefaultRefreshHz;
 std::int64_t grid_origin_ns = 0;
 std::int64_t last_shown_ns = 0;
+// When the show last came out of a pause: drawing that follows is shown at the next pause, or at
+// the first refresh it runs past, so the time it takes is not lengthened by showing it.
+std::int64_t drawing_since_ns = 0;
 int saved_stderr = -1;
 
 void SilenceStandardError() {
@@ -165,6 +168,10 @@ bool WindowOpen() {
   return window != nullptr;
 }
 
+void DrawingResumes() {
+  drawing_since_ns = MonotonicNowNs();
+}
+
 void PresentIfChanged() {
   if (WindowOpen() && (layout_stale || !Graphics().changed_since_shown.Empty())) Present();
 }
@@ -222,6 +229,7 @@ bool OpenDisplay() {
   layout_stale = true;
   grid_origin_ns = MonotonicNowNs();
   last_shown_ns = grid_origin_ns;
+  drawing_since_ns = grid_origin_ns;
   return true;
 }
 
@@ -236,7 +244,8 @@ void CloseDisplay() {
 
 // While drawing goes on without a pause, the picture is shown at each refresh it reaches.
 void SurfaceChanged() {
-  if (WindowOpen() && MonotonicNowNs() >= NextRefreshNs(last_shown_ns)) {
+  if (WindowOpen() &&
+      MonotonicNowNs() >= NextRefreshNs(std::max(last_shown_ns, drawing_since_ns))) {
     Present();
     ServiceWindow();
   }
