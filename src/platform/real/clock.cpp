@@ -1,9 +1,7 @@
 // The real clock: pauses on the monotonic clock, and the system's time of day for seeding.
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
-#include "platform/programme.h"
 #include "platform/real/real_platform.h"
 #include "platform/state.h"
 
@@ -44,9 +42,6 @@ void SleepFor(std::int64_t duration_ns) {
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
 }
 
-void SceneCallBegins(int, std::string_view) {}
-void SceneCallEnds(int, std::string_view) {}
-
 namespace backend {
 
 TimeOfDay LocalTimeOfDay() {
@@ -54,6 +49,8 @@ TimeOfDay LocalTimeOfDay() {
 }
 
 // Each pause counts from its own call; showing the picture happens inside it, not before it.
+// The old machine's pause was a busy wait; this one sleeps, so that a show of pauses costs next
+// to no processor time, and spins only the last tenth of a millisecond for precision.
 void PauseFor(std::uint16_t pause_ms) {
   const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
   PresentIfChanged();
