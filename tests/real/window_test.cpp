@@ -63,15 +63,17 @@ Box BoxOf(const Screenshot& shot, Rgb colour) {
   return box;
 }
 
-TEST(RealWindow, ShowsTheSurfaceScaledByWholePixelsThroughThePalette) {
+TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) {
   std::int16_t graph_driver = Detect;
   std::int16_t graph_mode = 0;
   InitGraph(graph_driver, graph_mode, "");
   ASSERT_EQ(GraphResult(), grOk);
   SetColor(1);
-  for (std::int16_t y = 0; y < 480; ++y) Line(0, y, 639, y);
+  for (std::int16_t y = 0; y < 480; ++y)
+    Line(0, y, 639, y);
   SetColor(4);
-  for (std::int16_t y = 100; y < 110; ++y) Line(200, y, 219, y);
+  for (std::int16_t y = 100; y < 110; ++y)
+    Line(200, y, 219, y);
   PutPixel(639, 479, 15);
   Pause(400);
 
@@ -97,6 +99,17 @@ TEST(RealWindow, ShowsTheSurfaceScaledByWholePixelsThroughThePalette) {
   Pause(200);
   shot = TakeScreenshot();
   EXPECT_EQ(shot.At(picture.left, picture.top), (Rgb{0x00, 0xAA, 0x00}));
+
+  // Resized to 800x700, the window keeps a 4:3 picture of 800x600, centred on black.
+  ASSERT_EQ(std::system("xdotool search --name '^intro$' windowsize 800 700"), 0);
+  Pause(400);
+  shot = TakeScreenshot();
+  const Box resized = BoxOf(shot, Rgb{0x00, 0xAA, 0x00});
+  EXPECT_EQ(resized.right - resized.left + 1, 800);
+  EXPECT_EQ(resized.bottom - resized.top + 1, 600);
+  EXPECT_EQ(shot.At(resized.left, resized.top - 50), (Rgb{0x00, 0x00, 0x00}));
+  EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), (Rgb{0x00, 0x00, 0x00}));
+  EXPECT_EQ(shot.At(resized.right, resized.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
 
   CloseGraph();
   shot = TakeScreenshot();
