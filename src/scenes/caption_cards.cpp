@@ -6,6 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "scenes/colours.h"
 #include "scenes/scenes.h"
 
 namespace intro {
@@ -16,8 +17,6 @@ constexpr std::int16_t kCaptionYPx = 240;
 constexpr std::uint16_t kCaptionTextSize = 2;
 constexpr std::uint16_t kCaptionPauseMs = 5000;
 constexpr std::uint16_t kCaptionColor = 4;
-constexpr std::uint16_t kBlack = 0;
-constexpr std::uint16_t kWhite = 15;
 
 // The sweep draws row 480 and each line's end at x = 640 as well; both lie just off the surface,
 // which drops them.

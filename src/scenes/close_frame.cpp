@@ -5,20 +5,13 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "scenes/colours.h"
 #include "scenes/scenes.h"
+#include "scenes/title_frame.h"
 
 namespace intro {
 namespace {
 
-constexpr std::uint16_t kBlack = 0;
-constexpr std::uint16_t kRed = 4;
-
-constexpr std::int16_t kCentreX = 320;
-constexpr std::int16_t kCentreY = 240;
-// The frame rows: the bars and the centre line span exactly these rows, so nothing above or
-// below them is touched.
-constexpr std::int16_t kTopFrameY = 40;
-constexpr std::int16_t kBottomFrameY = 440;
 constexpr std::uint16_t kStepPauseMs = 30;
 constexpr std::uint16_t kBlinkPauseMs = 150;
 

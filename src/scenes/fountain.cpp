@@ -6,13 +6,11 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "scenes/colours.h"
 #include "scenes/scenes.h"
 
 namespace intro {
 namespace {
-
-constexpr std::uint16_t kBlack = 0;
-constexpr std::uint16_t kRed = 4;
 
 constexpr int kParticleCount = 15;
 constexpr int kFrameCount = 250;

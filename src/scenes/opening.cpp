@@ -6,19 +6,13 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "scenes/colours.h"
 #include "scenes/scenes.h"
+#include "scenes/title_frame.h"
 
 namespace intro {
 namespace {
 
-constexpr std::uint16_t kBlack = 0;
-constexpr std::uint16_t kRed = 4;
-
-constexpr std::int16_t kCentreX = 320;
-constexpr std::int16_t kCentreY = 240;
-// The rows where the bars stop and the frame lines of the title card stand.
-constexpr std::int16_t kTopFrameY = 40;
-constexpr std::int16_t kBottomFrameY = 440;
 // One past the last column, so the full-width lines end off the surface, which clips them.
 constexpr std::int16_t kRightEdgeX = 640;
 
