@@ -91,6 +91,29 @@ start_in_pane() {
   pane_tty=$(tmux_cmd display-message -p -t show '#{pane_tty}')
 }
 
+# What a failing test reports of the program besides its own message: whether it still runs
+# (and how it ended if not), what its pane shows and what the X server said.
+program_state() {
+  if [ -s "$pane_dir/status" ]; then
+    echo "the program ended with exit status $(<"$pane_dir/status") after" \
+      "$((($(<"$pane_dir/end_us") - start_us) / 1000)) ms"
+  else
+    echo "the program still runs"
+  fi
+  echo "its pane shows:"
+  pane_screen | sed '/^$/d'
+  if [ -n "$xvfb_pid" ]; then
+    kill -0 "$xvfb_pid" 2>/dev/null && echo "the X server runs" || echo "the X server has ended"
+    sed 's/^/X server: /' "$work/xvfb.log"
+  fi
+}
+
+# fail_with_state MESSAGE: fails with the message and the program's state.
+fail_with_state() {
+  fail "$1
+$(program_state 2>&1)"
+}
+
 ms_since_start() {
   echo $((($(now_us) - start_us) / 1000))
 }
@@ -106,7 +129,7 @@ sleep_until_ms() {
 # wait_for_exit SECONDS: waits for the program to end; sets `status` and `run_ms`, its wall time.
 wait_for_exit() {
   wait_until "$1" test -s "$pane_dir/status" ||
-    fail "the program still runs, $(ms_since_start) ms after its start"
+    fail_with_state "the program still runs, $(ms_since_start) ms after its start"
   status=$(<"$pane_dir/status")
   run_ms=$((($(<"$pane_dir/end_us") - start_us) / 1000))
 }

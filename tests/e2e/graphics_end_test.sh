@@ -17,7 +17,7 @@ start_xvfb 1280x1024x24
 start_in_pane "$display" "$intro"
 sleep_until_ms 100000
 wait_until 50 xdotool search --name '^intro$' >"$work/window" ||
-  fail "no window named intro within 150 s of the start"
+  fail_with_state "no window named intro within 150 s of the start"
 case $ending in
   break)
     sleep_until_ms 119500

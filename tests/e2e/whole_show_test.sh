@@ -44,7 +44,7 @@ expect_quiet_terminal
 
 sleep_until_ms 100000
 wait_until 50 xdotool search --name '^intro$' >"$work/window" ||
-  fail "no window named intro within 150 s of the start"
+  fail_with_state "no window named intro within 150 s of the start"
 window_geometry=$(xwininfo -id "$(head -n 1 "$work/window")")
 geometry_field() {
   awk -F ': *' -v field="$1" '$1 ~ field { print $2 }' <<<"$window_geometry"
