@@ -92,7 +92,7 @@ start_in_pane() {
 }
 
 # What a failing test reports of the program besides its own message: whether it still runs
-# (and how it ended if not), what its pane shows and what the X server said.
+# (and how it ended if not), what its pane shows, the X server's windows and what it said.
 program_state() {
   if [ -s "$pane_dir/status" ]; then
     echo "the program ended with exit status $(<"$pane_dir/status") after" \
@@ -103,7 +103,12 @@ program_state() {
   echo "its pane shows:"
   pane_screen | sed '/^$/d'
   if [ -n "$xvfb_pid" ]; then
-    kill -0 "$xvfb_pid" 2>/dev/null && echo "the X server runs" || echo "the X server has ended"
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "the X server runs, with these top-level windows:"
+      xwininfo -display "$display" -root -children 2>&1 | sed -n 's/^ *\(0x[0-9a-f]* \)/  \1/p'
+    else
+      echo "the X server has ended"
+    fi
     sed 's/^/X server: /' "$work/xvfb.log"
   fi
 }
