@@ -98,7 +98,7 @@ program_state() {
     echo "the program ended with exit status $(<"$pane_dir/status") after" \
       "$((($(<"$pane_dir/end_us") - start_us) / 1000)) ms"
   else
-    echo "the program still runs"
+    echo "the program still runs: $(ps -o stat=,wchan:32=,time= -p "$pid" 2>&1)"
   fi
   echo "its pane shows:"
   pane_screen | sed '/^$/d'
