@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Ending the show during the graphics phase: Ctrl-C in the terminal, or the window's close
-# request (what a window manager's close button sends), ends the program with exit code 255
-# within a second, without waiting for the pause under way to run out, with the window gone, the
-# terminal cleared and its mode put back. The break comes during the title card's 6 s pause
-# (116.58 s to 122.58 s), the close request while the centre line grows (104.15 s to 110.55 s).
-# A window destroyed under the program (xdotool windowclose) is not a close request: the X
-# library ends the process itself at its next drawing, so only the prompt end, and the terminal's
-# mode put back, are asked of it.
-# Usage: graphics_end_test.sh INTRO_PROGRAM SEND_WINDOW_CLOSE_PROGRAM break|close|destroy
+# Ending the show during the graphics phase: Ctrl-C in the terminal, the window's close request
+# (what a window manager's close button sends), the window destroyed under the program (xdotool
+# windowclose) or the program's connection to the display killed (xkill) each end the program
+# with exit code 255 within a second, without waiting for the pause under way to run out, with
+# the window gone, the terminal cleared and its mode put back. The break comes during the title
+# card's 6 s pause (116.58 s to 122.58 s), the others while the centre line grows (104.15 s to
+# 110.55 s).
+# Usage: graphics_end_test.sh INTRO_PROGRAM SEND_WINDOW_CLOSE_PROGRAM break|close|destroy|kill
 source "$(dirname "$0")/e2e_lib.sh"
 intro=$1
 send_window_close=$2
@@ -34,6 +33,11 @@ case $ending in
     end_requested_ms=$(ms_since_start)
     xdotool windowclose "$(head -n 1 "$work/window")"
     ;;
+  kill)
+    sleep_until_ms 107000
+    end_requested_ms=$(ms_since_start)
+    xkill -display "$display" -id "$(head -n 1 "$work/window")" >/dev/null
+    ;;
   *) fail "no such ending: $ending" ;;
 esac
 wait_for_exit 10
@@ -41,8 +45,6 @@ expect_between "$run_ms" "$end_requested_ms" $((end_requested_ms + 1000)) \
   "the time of the exit (ms)"
 ! xdotool search --name '^intro$' >/dev/null || fail "the window is still there"
 expect_terminal_restored
-if [ "$ending" != destroy ]; then
-  expect_status 255
-  expect_blank_screen
-fi
+expect_status 255
+expect_blank_screen
 echo "exit $status $((run_ms - end_requested_ms)) ms after the $ending at $end_requested_ms ms"

@@ -52,8 +52,8 @@ void StartRealPlatform() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
     mode_saved = 1;
-    // Libraries that end the process through exit() (Xlib does, once its window is destroyed under
-    // it or its display is gone) leave the terminal as it was found too.
+    // Libraries that end the process through exit() (Xlib does on an X error it is left to
+    // handle) leave the terminal as it was found too.
     std::atexit(RestoreTerminal);
     termios quiet = saved_mode;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);

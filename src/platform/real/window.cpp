@@ -2,8 +2,10 @@
 // neighbour and letterboxed at 4:3, on a refresh grid of its own so that no vsync wait can stretch
 // a pause. Only the part of the surface that changed since it was last shown is converted and
 // sent, which keeps a frame of a few moving pixels cheap. Standard error is silenced while the
-// window is open: the show prints nothing, and the video libraries underneath may.
+// window is open: the show prints nothing, and the video libraries underneath may. On X11 a
+// window destroyed under the program, or a lost connection, ends the show as a close does.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +38,11 @@ std::int64_t last_shown_ns = 0;
 // the first refresh it runs past, so the time it takes is not lengthened by showing it.
 std::int64_t drawing_since_ns = 0;
 int saved_stderr = -1;
+// The window or the connection to its display went away under the program: SDL's teardown would
+// only raise more X errors, and the process ends right after anyway.
+bool window_lost = false;
+Window x_window = 0;
+XErrorHandler sdl_x_error_handler = nullptr;
 
 void SilenceStandardError() {
   const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -50,6 +57,37 @@ void RestoreStandardError() {
   dup2(saved_stderr, STDERR_FILENO);
   close(saved_stderr);
   saved_stderr = -1;
+}
+
+// A window destroyed under the program (xdotool windowclose, a forced close) is closed: the show
+// ends at its next pause as on a close request. Xlib's default would print the error and end the
+// process with code 1 and the terminal uncleared.
+int OnXError(Display* display, XErrorEvent* error) {
+  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
+      error->resourceid == x_window) {
+    window_lost = true;
+    RequestWindowClose();
+    return 0;
+  }
+  return sdl_x_error_handler != nullptr ? sdl_x_error_handler(display, error) : 0;
+}
+
+// The connection is gone (the program killed off its display by xkill, or the server ended).
+// Xlib ends the process once this returns, so the show ends here, as on a close.
+int OnXConnectionLost(Display*) {
+  window_lost = true;
+  RequestWindowClose();
+  EndShowIfInterrupted();
+  return 0;
+}
+
+void WatchXWindow() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  x_window = info.info.x11.window;
+  sdl_x_error_handler = XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXConnectionLost);
 }
 
 // Drivers that show nothing to anybody count as no display, unless the user asked for one.
@@ -81,6 +119,7 @@ bool CreateWindow() {
     refresh_interval_ns = 1'000'000'000 / mode.refresh_rate;
   }
   SDL_RaiseWindow(window);
+  WatchXWindow();
   return true;
 }
 
@@ -236,6 +275,11 @@ bool OpenDisplay() {
 void CloseDisplay() {
   SDL_FreeSurface(picture);
   picture = nullptr;
+  if (window_lost) {
+    window = nullptr;
+    RestoreStandardError();
+    return;
+  }
   if (window != nullptr) SDL_DestroyWindow(window);
   window = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
