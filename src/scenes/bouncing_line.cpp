@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "scenes/colours.h"
 #include "scenes/scenes.h"
 
 namespace intro {
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kFrames = 400;
 constexpr std::uint16_t kFramePauseMs = 50;
-constexpr std::uint16_t kLineColor = 4;
-constexpr std::uint16_t kEraseColor = 0;
 
 // Both ends start in the left 400 columns and the lower 300 rows.
 constexpr std::uint16_t kStartColumnsPx = 400;
@@ -54,7 +53,7 @@ void RunBouncingLine() {
   std::int16_t vy2 = RandomVelocity();
 
   for (int frame = 1; frame <= kFrames; ++frame) {
-    SetColor(kLineColor);
+    SetColor(kRed);
     vx1 = VelocityAfterBounce(x1, kRightEdgePx, vx1);
     vx2 = VelocityAfterBounce(x2, kRightEdgePx, vx2);
     vy1 = VelocityAfterBounce(y1, kBottomEdgePx, vy1);
@@ -65,7 +64,7 @@ void RunBouncingLine() {
     y2 += vy2;
     Line(x1, y1, x2, y2);
     Pause(kFramePauseMs);
-    SetColor(kEraseColor);
+    SetColor(kBlack);
     Line(x1, y1, x2, y2);
   }
 }

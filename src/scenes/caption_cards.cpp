@@ -16,7 +16,6 @@ constexpr std::int16_t kCaptionXPx = 53;
 constexpr std::int16_t kCaptionYPx = 240;
 constexpr std::uint16_t kCaptionTextSize = 2;
 constexpr std::uint16_t kCaptionPauseMs = 5000;
-constexpr std::uint16_t kCaptionColor = 4;
 
 // The sweep draws row 480 and each line's end at x = 640 as well; both lie just off the surface,
 // which drops them.
@@ -33,7 +32,7 @@ void WipeInColor(std::uint16_t color) {
 }  // namespace
 
 void ShowCaptionCard(std::string_view text) {
-  SetColor(kCaptionColor);
+  SetColor(kRed);
   SetTextStyle(DefaultFont, HorizDir, kCaptionTextSize);
   OutTextXY(kCaptionXPx, kCaptionYPx, text);
   Pause(kCaptionPauseMs);

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/graph.h"
+#include "scenes/colours.h"
 #include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
 
@@ -47,8 +48,6 @@ constexpr std::uint16_t kStartXRangePx = 640;
 constexpr std::uint16_t kStartYRangePx = 480;
 constexpr std::uint16_t kStartVelocityRange = 30;
 constexpr std::int16_t kStartVelocityOffset = 15;
-constexpr std::uint16_t kHeadColour = 4;
-constexpr std::uint16_t kEraseColour = 0;
 
 using SlotValues = std::array<std::int16_t, kLargestRingLength + 1>;  // slot 0 unused
 
@@ -99,9 +98,9 @@ void StepSnake(SnakeRing& ring, std::int16_t ring_length) {
   ring.y2[ring.cur] = ring.y2[ring.prev] + ring.vy2;
   ring.holds_line[ring.cur] = true;
 
-  SetColor(kHeadColour);
+  SetColor(kRed);
   Line(ring.x1[ring.cur], ring.y1[ring.cur], ring.x2[ring.cur], ring.y2[ring.cur]);
-  SetColor(kEraseColour);
+  SetColor(kBlack);
   if (ring.holds_line[ring.next]) {
     Line(ring.x1[ring.next], ring.y1[ring.next], ring.x2[ring.next], ring.y2[ring.next]);
   }
