@@ -21,7 +21,10 @@ constexpr std::int16_t kLargestColourValue = 63;
 GraphicsState graphics;
 
 void Plot(int x_px, int y_px, std::uint8_t color) {
-  graphics.pixels[static_cast<std::size_t>(y_px) * kSurfaceWidthPx + x_px] = color;
+  std::uint8_t& pixel = graphics.pixels[static_cast<std::size_t>(y_px) * kSurfaceWidthPx + x_px];
+  if (pixel == color) return;
+  pixel = color;
+  graphics.changed_tiles.MarkPixel(x_px, y_px);
 }
 
 bool OnSurface(int x_px, int y_px) {
@@ -46,6 +49,7 @@ void Changed(int left, int top, int right, int bottom) {
 }
 
 void WholeSurfaceChanged() {
+  graphics.changed_tiles.MarkAll();
   Changed(0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1);
 }
 
@@ -86,6 +90,7 @@ std::array<Rgb, kPaletteEntries> ShownColours() {
 
 void MarkSurfaceShown() {
   graphics.changed_since_shown = ChangedArea{};
+  graphics.changed_tiles = ChangedTiles{};
   graphics.palette_written_since_shown = 0;
 }
 

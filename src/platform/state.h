@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/changed_tiles.h"
 #include "platform/console.h"
 #include "platform/graph.h"
 
@@ -44,6 +45,9 @@ struct GraphicsState {
   // Grown by every change to pixels or palette (a palette change covers the whole surface),
   // emptied when a display shows the surface.
   ChangedArea changed_since_shown;
+  // The tiles holding a pixel whose colour number changed, all of them after a palette change;
+  // emptied when a display shows the surface.
+  ChangedTiles changed_tiles;
   // Bit n: palette entry n was written since a display last showed the surface.
   std::uint16_t palette_written_since_shown = 0;
 };

@@ -1,0 +1,48 @@
+// The rectangles a display sends for the changed tiles of the surface.
+#include "platform/changed_tiles.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace intro {
+
+void ChangedTiles::MarkAll() {
+  rows.fill((std::uint64_t{1} << kTileColumns) - 1);
+}
+
+bool ChangedTiles::Empty() const {
+  return std::all_of(rows.begin(), rows.end(), [](std::uint64_t row) { return row == 0; });
+}
+
+std::vector<SurfaceRect> ChangedRects(const ChangedTiles& tiles) {
+  std::vector<SurfaceRect> rects;
+  // The rectangles that reach down to the row of tiles above, and those reaching this one.
+  std::vector<std::size_t> reaching_above;
+  std::vector<std::size_t> reaching_here;
+  for (int tile_row = 0; tile_row < kTileRows; ++tile_row) {
+    reaching_here.clear();
+    std::uint64_t remaining = tiles.rows[static_cast<std::size_t>(tile_row)];
+    while (remaining != 0) {
+      const int first_tile = std::countr_zero(remaining);
+      const int end_tile = first_tile + std::countr_one(remaining >> first_tile);
+      remaining &= ~((std::uint64_t{1} << end_tile) - 1);
+      const SurfaceRect run{first_tile * kTileSizePx, tile_row * kTileSizePx,
+                            end_tile * kTileSizePx, (tile_row + 1) * kTileSizePx};
+      const auto same_run = std::find_if(
+          reaching_above.begin(), reaching_above.end(), [&rects, &run](std::size_t index) {
+            return rects[index].left_px == run.left_px && rects[index].right_px == run.right_px;
+          });
+      if (same_run != reaching_above.end()) {
+        rects[*same_run].bottom_px = run.bottom_px;
+        reaching_here.push_back(*same_run);
+      } else {
+        reaching_here.push_back(rects.size());
+        rects.push_back(run);
+      }
+    }
+    std::swap(reaching_above, reaching_here);
+  }
+  return rects;
+}
+
+}  // namespace intro

@@ -1,0 +1,43 @@
+// The parts of the surface changed since a display last showed them, kept as 16x16 tiles marked
+// as pixels change, and the few rectangles a display sends for them: each run of changed tiles
+// along a row of tiles, joined with the same run in the rows below it. A box around everything
+// changed would send far more: a line from corner to corner, or two small figures far apart,
+// would send most of the picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/graph.h"
+
+namespace intro {
+
+inline constexpr int kTileSizePx = 16;
+inline constexpr int kTileColumns = kSurfaceWidthPx / kTileSizePx;
+inline constexpr int kTileRows = kSurfaceHeightPx / kTileSizePx;
+
+struct ChangedTiles {
+  // Bit n of rows[r]: the tile of columns 16n..16n+15 and rows 16r..16r+15 changed.
+  std::array<std::uint64_t, kTileRows> rows{};
+
+  void MarkPixel(int x_px, int y_px) {
+    rows[static_cast<std::size_t>(y_px / kTileSizePx)] |= std::uint64_t{1} << (x_px / kTileSizePx);
+  }
+  void MarkAll();
+  bool Empty() const;
+};
+
+// Part of the surface: left and top included, right and bottom excluded.
+struct SurfaceRect {
+  int left_px;
+  int top_px;
+  int right_px;
+  int bottom_px;
+  bool operator==(const SurfaceRect&) const = default;
+};
+
+// The changed tiles as rectangles, from the top down; each changed tile lies in exactly one.
+std::vector<SurfaceRect> ChangedRects(const ChangedTiles& tiles);
+
+}  // namespace intro

@@ -1,0 +1,116 @@
+// The changed tiles of the surface: which tiles the drawing operations mark, and the rectangles
+// a display sends for them.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/changed_tiles.h"
+#include "support.h"
+
+namespace intro {
+namespace {
+
+using testing::StartVirtualGraphics;
+using Tile = std::pair<int, int>;  // column, row of tiles
+
+ChangedTiles TilesOf(const std::vector<Tile>& tiles) {
+  ChangedTiles changed;
+  for (const auto& [column, row] : tiles)
+    changed.MarkPixel(column * 16 + 5, row * 16 + 9);
+  return changed;
+}
+
+std::vector<Tile> MarkedTiles() {
+  std::vector<Tile> tiles;
+  for (int row = 0; row < kTileRows; ++row) {
+    for (int column = 0; column < kTileColumns; ++column) {
+      if ((Graphics().changed_tiles.rows[row] >> column) & 1) tiles.emplace_back(column, row);
+    }
+  }
+  return tiles;
+}
+
+TEST(ChangedRects, RunsAlongARowJoinTheSameRunsBelowThem) {
+  const struct {
+    const char* what;
+    std::vector<Tile> tiles;
+    std::vector<SurfaceRect> rects;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"the top-left tile", {{0, 0}}, {{0, 0, 16, 16}}},
+      {"the bottom-right tile", {{39, 29}}, {{624, 464, 640, 480}}},
+      {"a run along a row", {{3, 2}, {4, 2}, {5, 2}}, {{48, 32, 96, 48}}},
+      {"a run to the right edge", {{37, 7}, {38, 7}, {39, 7}}, {{592, 112, 640, 128}}},
+      {"two runs in a row", {{1, 0}, {2, 0}, {6, 0}}, {{16, 0, 48, 16}, {96, 0, 112, 16}}},
+      {"a column", {{10, 4}, {10, 5}, {10, 6}}, {{160, 64, 176, 112}}},
+      {"a block", {{2, 1}, {3, 1}, {2, 2}, {3, 2}}, {{32, 16, 64, 48}}},
+      {"a run that grows below", {{0, 0}, {0, 1}, {1, 1}}, {{0, 0, 16, 16}, {0, 16, 32, 32}}},
+      {"a run that shrinks below", {{0, 0}, {1, 0}, {1, 1}}, {{0, 0, 32, 16}, {16, 16, 32, 32}}},
+      {"the same run after a row of nothing",
+       {{3, 0}, {3, 2}},
+       {{48, 0, 64, 16}, {48, 32, 64, 48}}},
+      {"two columns side by side with a gap",
+       {{0, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}},
+       {{0, 0, 16, 48}, {32, 0, 48, 32}}},
+      {"a diagonal",
+       {{0, 0}, {1, 1}, {2, 2}},
+       {{0, 0, 16, 16}, {16, 16, 32, 32}, {32, 32, 48, 48}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChangedRects(TilesOf(c.tiles)), c.rects) << c.what;
+  }
+}
+
+TEST(ChangedRects, AllTilesMakeTheWholeSurface) {
+  ChangedTiles tiles;
+  EXPECT_TRUE(tiles.Empty());
+  tiles.MarkAll();
+  EXPECT_FALSE(tiles.Empty());
+  EXPECT_EQ(ChangedRects(tiles), (std::vector<SurfaceRect>{{0, 0, 640, 480}}));
+}
+
+TEST(ChangedTiles, DrawingMarksTheTilesWhosePixelsChangeColour) {
+  const struct {
+    const char* what;
+    void (*draw)();
+    std::vector<Tile> tiles;
+  } cases[] = {
+      {"a pixel", [] { PutPixel(17, 31, 4); }, {{1, 1}}},
+      {"a pixel in the colour it has", [] { PutPixel(17, 31, 0); }, {}},
+      {"a pixel off the surface", [] { PutPixel(640, 31, 4); }, {}},
+      {"a diagonal line: its tiles, not the box around it",
+       [] { Line(0, 0, 47, 47); },
+       {{0, 0}, {1, 1}, {2, 2}}},
+      {"a line partly off the surface", [] { Line(630, 5, 700, 5); }, {{39, 0}}},
+      {"a line over pixels already in its colour, one changed",
+       [] {
+         Line(0, 100, 63, 100);
+         MarkSurfaceShown();
+         PutPixel(40, 100, 0);
+         MarkSurfaceShown();
+         Line(0, 100, 63, 100);
+       },
+       {{2, 6}}},
+      {"a character: its lit pixels, not its cell", [] { OutTextXY(26, 0, "-"); }, {{1, 0}}},
+  };
+  for (const auto& c : cases) {
+    StartVirtualGraphics();
+    MarkSurfaceShown();
+    SetColor(15);
+    c.draw();
+    EXPECT_EQ(MarkedTiles(), c.tiles) << c.what;
+  }
+}
+
+TEST(ChangedTiles, StartingGraphicsAndPaletteChangesMarkEveryTileAndShowingClearsThem) {
+  StartVirtualGraphics();
+  EXPECT_EQ(MarkedTiles().size(), static_cast<std::size_t>(kTileColumns * kTileRows));
+  MarkSurfaceShown();
+  EXPECT_TRUE(Graphics().changed_tiles.Empty());
+  SetPalette(4, 1);
+  EXPECT_EQ(MarkedTiles().size(), static_cast<std::size_t>(kTileColumns * kTileRows));
+}
+
+}  // namespace
+}  // namespace intro
