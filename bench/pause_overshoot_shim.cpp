@@ -1,14 +1,15 @@
 // An LD_PRELOAD shim for bench/show_pacing that measures, without touching the program, how far
-// its waits run past their deadlines. Every pause and every wait for a refresh ends with an
-// absolute sleep on the monotonic clock to shortly before its deadline, followed by a spin to the
-// deadline itself; the shim passes each such sleep through and takes how late it woke. A pause
-// also looks at its window every 10 ms with absolute sleeps of 10 ms from the moment of the call;
-// those are left out, since one of them waking late delays nothing unless it wakes past the
-// deadline, and then the final sleep, called already overdue, shows it.
+// its waits run past their deadlines. Every pause and every wait for a refresh blocks in ppoll on
+// a timer of the monotonic clock set to shortly before its deadline, and spins from the wake to
+// the deadline itself; the shim notes the time each timer is set to, passes each ppoll through
+// and takes how late it woke when the timer is what woke it.
 // The largest lateness so far, in ns, is written to the file named by INTRO_LATENESS_FILE each
 // time it grows, since the program ends with _Exit and runs no clean-up of ours.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,12 +20,12 @@
 namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-constexpr std::int64_t kEventIntervalNs = 10'000'000;
-// A window-event sleep is asked for from a clock reading taken just before the call.
-constexpr std::int64_t kEventSleepSlackNs = 50'000;
 
-using ClockNanosleep = int (*)(clockid_t, int, const timespec*, timespec*);
+using TimerfdSettime = int (*)(int, int, const itimerspec*, itimerspec*);
+using Ppoll = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
 
+int timer_fd = -1;
+std::int64_t timer_expiry_ns = 0;
 std::int64_t largest_lateness_ns = 0;
 
 std::int64_t ToNs(const timespec& time) {
@@ -53,18 +54,24 @@ void RecordLateness(std::int64_t lateness_ns) {
 
 }  // namespace
 
-extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* request,
-                               timespec* remain) {
-  static const auto real_clock_nanosleep =
-      reinterpret_cast<ClockNanosleep>(dlsym(RTLD_NEXT, "clock_nanosleep"));
-  if (clock != CLOCK_MONOTONIC || (flags & TIMER_ABSTIME) == 0) {
-    return real_clock_nanosleep(clock, flags, request, remain);
+extern "C" int timerfd_settime(int fd, int flags, const itimerspec* new_value,
+                               itimerspec* old_value) {
+  static const auto real_timerfd_settime =
+      reinterpret_cast<TimerfdSettime>(dlsym(RTLD_NEXT, "timerfd_settime"));
+  if ((flags & TFD_TIMER_ABSTIME) != 0) {
+    timer_fd = fd;
+    timer_expiry_ns = ToNs(new_value->it_value);
   }
-  const std::int64_t ahead_ns = ToNs(*request) - MonotonicNowNs();
-  const int result = real_clock_nanosleep(clock, flags, request, remain);
-  const bool event_sleep =
-      ahead_ns <= kEventIntervalNs && ahead_ns > kEventIntervalNs - kEventSleepSlackNs;
-  // A sleep cut short by a signal is called again by the program.
-  if (result == 0 && !event_sleep) RecordLateness(MonotonicNowNs() - ToNs(*request));
+  return real_timerfd_settime(fd, flags, new_value, old_value);
+}
+
+extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+  static const auto real_ppoll = reinterpret_cast<Ppoll>(dlsym(RTLD_NEXT, "ppoll"));
+  const int result = real_ppoll(fds, count, timeout, mask);
+  for (nfds_t index = 0; result > 0 && index < count; ++index) {
+    if (fds[index].fd == timer_fd && (fds[index].revents & POLLIN) != 0) {
+      RecordLateness(MonotonicNowNs() - timer_expiry_ns);
+    }
+  }
   return result;
 }

@@ -13,11 +13,15 @@ void StartRealPlatform();
 std::int64_t MonotonicNowNs();
 // Sleeps until `deadline_ns` on the monotonic clock, spinning only for the last stretch.
 void SleepUntil(std::int64_t deadline_ns);
-// Sleeps about `duration_ns`; a signal may end it early.
-void SleepFor(std::int64_t duration_ns);
+// Ends the wait of a pause under way, so that it looks for a break at once. Safe to call from a
+// signal handler.
+void WakePause();
 
 // Window services; they do nothing while no window is open.
 bool WindowOpen();
+// Readable when the window has events to handle; -1 when there is none to wait on (no window, or
+// a video driver that gives none).
+int WindowEventFd();
 // Shows the surface now if it changed since it was last shown.
 void PresentIfChanged();
 // Marks the end of a pause: the drawing that follows starts a new stretch of drawing.

@@ -29,6 +29,7 @@ void RestoreTerminal() {
 
 void OnBreak(int) {
   RequestBreak();
+  WakePause();
 }
 
 // The process ends as the signal asks, with the terminal as it was found.

@@ -1,9 +1,11 @@
 // The real display: an SDL window that shows the surface through the palette, scaled by nearest
 // neighbour and letterboxed at 4:3, on a refresh grid of its own so that no vsync wait can stretch
-// a pause. Only the part of the surface that changed since it was last shown is converted and
-// sent, which keeps a frame of a few moving pixels cheap. Standard error is silenced while the
-// window is open: the show prints nothing, and the video libraries underneath may. On X11 a
-// window destroyed under the program, or a lost connection, ends the show as a close does.
+// a pause. The picture is converted straight into the window's own surface, and only the tiles
+// that changed since it was last shown are converted and sent, as a few rectangles in one update,
+// which keeps a frame of a few moving pixels cheap. F11 and Alt+Enter toggle between the window
+// and the whole screen. Standard error is silenced while the window is open: the show prints
+// nothing, and the video libraries underneath may. On X11 a window destroyed under the program,
+// or a lost connection, ends the show as a close does.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <fcntl.h>
@@ -13,7 +15,11 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
+#include "platform/changed_tiles.h"
+#include "platform/picture_layout.h"
 #include "platform/real/real_platform.h"
 #include "platform/state.h"
 
@@ -23,14 +29,17 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 
 SDL_Window* window = nullptr;
-// The window's picture at the window's size, letterbox included, in the window's own pixel format
-// when that has 32 bits, so that sending it is a plain copy.
-SDL_Surface* picture = nullptr;
-// Where each source column and row begins in the picture; entry 640 (480) is where the picture's
-// last column (row) ends.
+// The connection to the X server, readable when events come in; -1 on other video drivers.
+int event_fd = -1;
+// Where each source column and row begins in the window's surface; entry 640 (480) is where the
+// picture's last column (row) ends.
 std::array<int, kSurfaceWidthPx + 1> column_start{};
 std::array<int, kSurfaceHeightPx + 1> row_start{};
-bool layout_stale = true;
+// The size of the window's surface when the picture was last drawn on it whole.
+int laid_out_width_px = 0;
+int laid_out_height_px = 0;
+// Set when the window's surface is new or was resized: it is drawn whole at the next present.
+bool redraw_whole = true;
 std::int64_t refresh_interval_ns = 1'000'000'000 / kDefaultRefreshHz;
 std::int64_t grid_origin_ns = 0;
 std::int64_t last_shown_ns = 0;
@@ -103,7 +112,14 @@ bool InvisibleDriverChosenBySdl(const char* requested) {
 int WholeScale() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return std::max(1, std::min(usable.w / kSurfaceWidthPx, usable.h / kSurfaceHeightPx));
+  return std::max(1, WholeMultipleFitting(usable.w, usable.h));
+}
+
+int XConnectionFd() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
 }
 
 bool CreateWindow() {
@@ -120,79 +136,130 @@ bool CreateWindow() {
   }
   SDL_RaiseWindow(window);
   WatchXWindow();
+  event_fd = XConnectionFd();
   return true;
 }
 
-// The largest 4:3 picture that fits the window, centred on black.
-bool LayOut() {
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (target == nullptr) return false;
-  const std::uint32_t format = target->format->BytesPerPixel == 4
-                                   ? target->format->format
-                                   : static_cast<std::uint32_t>(SDL_PIXELFORMAT_RGB888);
-  if (picture == nullptr || picture->w != target->w || picture->h != target->h ||
-      picture->format->format != format) {
-    SDL_FreeSurface(picture);
-    picture = SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, format);
-    if (picture == nullptr) return false;
-    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
-  }
-  SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 0, 0, 0));
-  const int width = std::min(target->w, target->h * kSurfaceWidthPx / kSurfaceHeightPx);
-  const int height = width * kSurfaceHeightPx / kSurfaceWidthPx;
-  const int left = (target->w - width) / 2;
-  const int top = (target->h - height) / 2;
+bool Fullscreen() {
+  return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+         SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// On the whole screen the picture keeps square pixels of a whole size where it can; in a window
+// it takes the largest 4:3 size the user's window allows.
+void LayOut(SDL_Surface* target) {
+  SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  const PicturePlace place = PlacePicture(target->w, target->h, Fullscreen());
   for (int x = 0; x <= kSurfaceWidthPx; ++x)
-    column_start[x] = left + x * width / kSurfaceWidthPx;
+    column_start[x] = place.left_px + x * place.width_px / kSurfaceWidthPx;
   for (int y = 0; y <= kSurfaceHeightPx; ++y)
-    row_start[y] = top + y * height / kSurfaceHeightPx;
-  layout_stale = false;
-  return true;
+    row_start[y] = place.top_px + y * place.height_px / kSurfaceHeightPx;
+  laid_out_width_px = target->w;
+  laid_out_height_px = target->h;
 }
 
-// Converts the changed part of the surface into the picture and sends that part to the window.
-void Present() {
-  ChangedArea area = Graphics().changed_since_shown;
-  const bool whole_window = layout_stale;
-  if (whole_window) {
-    if (!LayOut()) return;
-    area = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
-  }
-  if (!area.Empty()) {
-    const auto colours = ShownColours();
-    std::uint32_t shown[kPaletteEntries];
-    for (int entry = 0; entry < kPaletteEntries; ++entry) {
-      shown[entry] = SDL_MapRGB(picture->format, colours[entry].red, colours[entry].green,
-                                colours[entry].blue);
+// A pixel of a surface of three bytes per pixel, its bytes in the order SDL keeps them.
+struct ThreeBytePixel {
+  std::uint8_t bytes[3];
+};
+
+template <typename WindowPixel>
+WindowPixel FromMappedColour(std::uint32_t mapped) {
+  if constexpr (std::is_same_v<WindowPixel, ThreeBytePixel>) {
+    const auto byte = [mapped](int index) {
+      return static_cast<std::uint8_t>(mapped >> (8 * index));
+    };
+    if constexpr (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+      return ThreeBytePixel{{byte(0), byte(1), byte(2)}};
+    } else {
+      return ThreeBytePixel{{byte(2), byte(1), byte(0)}};
     }
-    const auto& pixels = Graphics().pixels;
-    auto* base = static_cast<std::uint8_t*>(picture->pixels);
-    const int span_px = column_start[area.right + 1] - column_start[area.left];
-    for (int y = area.top; y <= area.bottom; ++y) {
+  } else {
+    return static_cast<WindowPixel>(mapped);
+  }
+}
+
+// Writes each surface pixel of the rectangles into the window's surface as the block of window
+// pixels it covers, in the colour its palette entry shows.
+template <typename WindowPixel>
+void Convert(SDL_Surface* target, const std::vector<SurfaceRect>& rects) {
+  const auto colours = ShownColours();
+  WindowPixel shown[kPaletteEntries];
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    shown[entry] = FromMappedColour<WindowPixel>(
+        SDL_MapRGB(target->format, colours[entry].red, colours[entry].green, colours[entry].blue));
+  }
+  const auto& pixels = Graphics().pixels;
+  auto* base = static_cast<std::uint8_t*>(target->pixels);
+  for (const SurfaceRect& rect : rects) {
+    const int left_px = column_start[rect.left_px];
+    const auto span_bytes =
+        static_cast<std::size_t>(column_start[rect.right_px] - left_px) * sizeof(WindowPixel);
+    for (int y = rect.top_px; y < rect.bottom_px; ++y) {
       if (row_start[y] == row_start[y + 1]) continue;
-      auto* first_row = reinterpret_cast<std::uint32_t*>(base + row_start[y] * picture->pitch);
+      std::uint8_t* first_row = base + row_start[y] * target->pitch;
+      auto* row = reinterpret_cast<WindowPixel*>(first_row);
       const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kSurfaceWidthPx];
-      for (int x = area.left; x <= area.right; ++x) {
-        std::fill(first_row + column_start[x], first_row + column_start[x + 1], shown[source[x]]);
+      for (int x = rect.left_px; x < rect.right_px; ++x) {
+        std::fill(row + column_start[x], row + column_start[x + 1], shown[source[x]]);
       }
       for (int copy = row_start[y] + 1; copy < row_start[y + 1]; ++copy) {
-        std::memcpy(base + copy * picture->pitch + column_start[area.left] * 4,
-                    first_row + column_start[area.left], static_cast<std::size_t>(span_px) * 4);
+        std::memcpy(base + copy * target->pitch + left_px * sizeof(WindowPixel),
+                    first_row + left_px * sizeof(WindowPixel), span_bytes);
       }
     }
   }
-  SDL_Rect sent{0, 0, picture->w, picture->h};
-  if (!whole_window) {
-    sent = SDL_Rect{column_start[area.left], row_start[area.top],
-                    column_start[area.right + 1] - column_start[area.left],
-                    row_start[area.bottom + 1] - row_start[area.top]};
-  }
+}
+
+// Draws the changed tiles, or the whole picture on a new or resized surface, and sends them to the
+// window in one update.
+void Present() {
   SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (target != nullptr && SDL_BlitSurface(picture, &sent, target, &sent) == 0) {
-    SDL_UpdateWindowSurfaceRects(window, &sent, 1);
+  const bool whole = redraw_whole || target == nullptr || target->w != laid_out_width_px ||
+                     target->h != laid_out_height_px;
+  redraw_whole = false;
+  if (target == nullptr) return;
+  if (whole) LayOut(target);
+  const std::vector<SurfaceRect> rects =
+      whole ? std::vector<SurfaceRect>{{0, 0, kSurfaceWidthPx, kSurfaceHeightPx}}
+            : ChangedRects(Graphics().changed_tiles);
+  switch (target->format->BytesPerPixel) {
+    case 1:
+      Convert<std::uint8_t>(target, rects);
+      break;
+    case 2:
+      Convert<std::uint16_t>(target, rects);
+      break;
+    case 3:
+      Convert<ThreeBytePixel>(target, rects);
+      break;
+    default:
+      Convert<std::uint32_t>(target, rects);
+      break;
+  }
+  if (whole) {
+    SDL_UpdateWindowSurface(window);
+  } else {
+    std::vector<SDL_Rect> sent;
+    sent.reserve(rects.size());
+    for (const SurfaceRect& rect : rects) {
+      const SDL_Rect area{column_start[rect.left_px], row_start[rect.top_px],
+                          column_start[rect.right_px] - column_start[rect.left_px],
+                          row_start[rect.bottom_px] - row_start[rect.top_px]};
+      if (area.w > 0 && area.h > 0) sent.push_back(area);
+    }
+    if (!sent.empty())
+      SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
   }
   MarkSurfaceShown();
   last_shown_ns = MonotonicNowNs();
+}
+
+bool TogglesFullscreen(const SDL_KeyboardEvent& key) {
+  if (key.repeat != 0) return false;
+  const SDL_Keycode pressed = key.keysym.sym;
+  return pressed == SDLK_F11 ||
+         ((pressed == SDLK_RETURN || pressed == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
 // The first refresh of the window's grid that comes after `after_ns`.
@@ -211,35 +278,53 @@ void DrawingResumes() {
   drawing_since_ns = MonotonicNowNs();
 }
 
-void PresentIfChanged() {
-  if (WindowOpen() && (layout_stale || !Graphics().changed_since_shown.Empty())) Present();
+int WindowEventFd() {
+  return WindowOpen() ? event_fd : -1;
 }
 
+void PresentIfChanged() {
+  if (WindowOpen() && (redraw_whole || !Graphics().changed_tiles.Empty())) Present();
+}
+
+// Events are read from the connection once and then taken from SDL's queue, since every poll of
+// SDL's own reads the connection again. Drawing the picture again waits for the X server, which
+// may bring in more events meanwhile: they are handled too, so that none is left waiting in a
+// queue while the pause blocks on the connection.
 void ServiceWindow() {
   if (!WindowOpen()) return;
-  SDL_Event event;
-  bool exposed = false;
-  while (SDL_PollEvent(&event) != 0) {
-    if (event.type == SDL_QUIT) RequestWindowClose();
-    if (event.type != SDL_WINDOWEVENT) continue;
-    switch (event.window.event) {
-      case SDL_WINDOWEVENT_CLOSE:
-        RequestWindowClose();
-        break;
-      case SDL_WINDOWEVENT_SIZE_CHANGED:
-        layout_stale = true;
-        break;
-      case SDL_WINDOWEVENT_EXPOSED:
-        exposed = true;
-        break;
-      default:
-        break;
+  while (true) {
+    SDL_PumpEvents();
+    bool exposed = false;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+      if (event.type == SDL_QUIT) RequestWindowClose();
+      if (event.type == SDL_KEYDOWN && TogglesFullscreen(event.key)) {
+        SDL_SetWindowFullscreen(window, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        redraw_whole = true;
+      }
+      if (event.type != SDL_WINDOWEVENT) continue;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          RequestWindowClose();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          redraw_whole = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          exposed = true;
+          break;
+        default:
+          break;
+      }
     }
-  }
-  if (layout_stale) {
-    Present();
-  } else if (exposed) {
-    SDL_UpdateWindowSurface(window);
+    if (redraw_whole) {
+      Present();
+    } else if (exposed) {
+      // The window's surface still holds the picture: it is only sent again.
+      SDL_UpdateWindowSurface(window);
+    } else {
+      return;
+    }
   }
 }
 
@@ -265,7 +350,7 @@ bool OpenDisplay() {
     CloseDisplay();
     return false;
   }
-  layout_stale = true;
+  redraw_whole = true;
   grid_origin_ns = MonotonicNowNs();
   last_shown_ns = grid_origin_ns;
   drawing_since_ns = grid_origin_ns;
@@ -273,8 +358,7 @@ bool OpenDisplay() {
 }
 
 void CloseDisplay() {
-  SDL_FreeSurface(picture);
-  picture = nullptr;
+  event_fd = -1;
   if (window_lost) {
     window = nullptr;
     RestoreStandardError();
