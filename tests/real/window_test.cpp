@@ -1,7 +1,9 @@
-// The real window under an X server (the test is run under xvfb-run): what the surface holds is
-// what the screen shows, scaled by whole pixels, through the palette, and gone after CloseGraph.
+// The real window under an X server (the tests are run under xvfb-run): what the surface holds is
+// what the screen shows, scaled by whole pixels, through the palette, and gone after CloseGraph;
+// under a window manager, F11 and Alt+Enter take it to the whole screen and back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -63,7 +65,14 @@ Box BoxOf(const Screenshot& shot, Rgb colour) {
   return box;
 }
 
-TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) {
+const Rgb blue{0x00, 0x00, 0xAA};
+const Rgb red{0xAA, 0x00, 0x00};
+const Rgb green{0x00, 0xAA, 0x00};
+const Rgb black{0x00, 0x00, 0x00};
+
+// Starts graphics and draws a blue field with a red block of 20x10 at (200, 100) and a white pixel
+// in the bottom-right corner.
+void DrawTestPicture() {
   std::int16_t graph_driver = Detect;
   std::int16_t graph_mode = 0;
   InitGraph(graph_driver, graph_mode, "");
@@ -75,11 +84,13 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) 
   for (std::int16_t y = 100; y < 110; ++y)
     Line(200, y, 219, y);
   PutPixel(639, 479, 15);
+}
+
+TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) {
+  DrawTestPicture();
   Pause(400);
 
   Screenshot shot = TakeScreenshot();
-  const Rgb blue{0x00, 0x00, 0xAA};
-  const Rgb red{0xAA, 0x00, 0x00};
   const Box picture = BoxOf(shot, blue);
   const int width = picture.right - picture.left + 1;
   const int height = picture.bottom - picture.top + 1;
@@ -98,22 +109,78 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) 
   SetPalette(1, 2);
   Pause(200);
   shot = TakeScreenshot();
-  EXPECT_EQ(shot.At(picture.left, picture.top), (Rgb{0x00, 0xAA, 0x00}));
+  EXPECT_EQ(shot.At(picture.left, picture.top), green);
 
   // Resized to 800x700, the window keeps a 4:3 picture of 800x600, centred on black.
   ASSERT_EQ(std::system("xdotool search --name '^intro$' windowsize 800 700"), 0);
   Pause(400);
   shot = TakeScreenshot();
-  const Box resized = BoxOf(shot, Rgb{0x00, 0xAA, 0x00});
+  const Box resized = BoxOf(shot, green);
   EXPECT_EQ(resized.right - resized.left + 1, 800);
   EXPECT_EQ(resized.bottom - resized.top + 1, 600);
-  EXPECT_EQ(shot.At(resized.left, resized.top - 50), (Rgb{0x00, 0x00, 0x00}));
-  EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), (Rgb{0x00, 0x00, 0x00}));
+  EXPECT_EQ(shot.At(resized.left, resized.top - 50), black);
+  EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), black);
   EXPECT_EQ(shot.At(resized.right, resized.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
 
   CloseGraph();
   shot = TakeScreenshot();
-  EXPECT_EQ(BoxOf(shot, Rgb{0x00, 0xAA, 0x00}).right, -1);
+  EXPECT_EQ(BoxOf(shot, green).right, -1);
+}
+
+// Pauses `pause_ms` while the keys are pressed, and how long the pause lasted in ms.
+double PauseWhilePressing(const char* keys, std::uint16_t pause_ms) {
+  const std::string command = std::string("xdotool key ") + keys + " &";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const auto start = std::chrono::steady_clock::now();
+  Pause(pause_ms);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Run on a 1600x1200 screen, where the whole screen takes the picture twice over (not the 2.5
+// times of the largest 4:3 picture), centred at (160, 120) on black.
+TEST(RealWindowUnderWindowManager, F11AndAltEnterToggleTheWholeScreenKeepingTheWholeMultiple) {
+  DrawTestPicture();
+  ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);
+  Pause(400);
+  Screenshot shot = TakeScreenshot();
+  ASSERT_EQ(shot.width, 1600);
+  ASSERT_EQ(shot.height, 1200);
+  const Box windowed = BoxOf(shot, blue);
+  ASSERT_EQ(windowed.right - windowed.left + 1, 1280);
+  ASSERT_EQ(windowed.bottom - windowed.top + 1, 960);
+
+  // The show goes on while the window changes: the pause lasts what it should, and what is drawn
+  // after it lands on the whole screen.
+  EXPECT_LT(PauseWhilePressing("F11", 600), 600 + 20);
+  PutPixel(0, 0, 2);
+  Pause(100);
+  shot = TakeScreenshot();
+  const Box fullscreen = BoxOf(shot, blue);
+  EXPECT_EQ(fullscreen.left, 160);
+  EXPECT_EQ(fullscreen.top, 120);
+  EXPECT_EQ(fullscreen.right, 160 + 1280 - 1);
+  EXPECT_EQ(fullscreen.bottom, 120 + 960 - 1);
+  const Box block = BoxOf(shot, red);
+  EXPECT_EQ(block.left, 160 + 400);
+  EXPECT_EQ(block.top, 120 + 200);
+  EXPECT_EQ(block.right, 160 + 440 - 1);
+  EXPECT_EQ(block.bottom, 120 + 220 - 1);
+  EXPECT_EQ(BoxOf(shot, green).left, 160);
+  EXPECT_EQ(BoxOf(shot, green).bottom, 121);
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{1599, 0}, std::pair{0, 1199},
+                             std::pair{1599, 1199}, std::pair{159, 600}, std::pair{800, 1080}}) {
+    EXPECT_EQ(shot.At(x, y), black) << x << ", " << y;
+  }
+
+  EXPECT_LT(PauseWhilePressing("alt+Return", 600), 600 + 20);
+  shot = TakeScreenshot();
+  const Box back = BoxOf(shot, blue);
+  EXPECT_EQ(back.left, windowed.left);
+  EXPECT_EQ(back.top, windowed.top);
+  EXPECT_EQ(back.right, windowed.right);
+  EXPECT_EQ(back.bottom, windowed.bottom);
+  CloseGraph();
 }
 
 }  // namespace
