@@ -3,8 +3,11 @@
 // a timer of the monotonic clock set to shortly before its deadline, and spins from the wake to
 // the deadline itself; the shim notes the time each timer is set to, passes each ppoll through
 // and takes how late it woke when the timer is what woke it.
-// The largest lateness so far, in ns, is written to the file named by INTRO_LATENESS_FILE each
-// time it grows, since the program ends with _Exit and runs no clean-up of ours.
+// A wake up to 0.1 ms late is spun away by the program; what comes later is the wait's overshoot
+// of its deadline. After every wait, the largest lateness of a wake so far and the overshoot of
+// all waits together (both in ns), the number of waits and of those that overshot by more than
+// 0.5 ms are written over the start of the file named by INTRO_LATENESS_FILE, since the program
+// ends with _Exit and runs no clean-up of ours.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +30,13 @@ using Ppoll = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
 
 int timer_fd = -1;
 std::int64_t timer_expiry_ns = 0;
+constexpr std::int64_t kSpinNs = 100'000;
+constexpr std::int64_t kLateNs = 500'000;
+
 std::int64_t largest_lateness_ns = 0;
+std::int64_t total_overshoot_ns = 0;
+long waits = 0;
+long late_waits = 0;
 
 std::int64_t ToNs(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * kNsPerSecond + time.tv_nsec;
@@ -39,17 +49,22 @@ std::int64_t MonotonicNowNs() {
 }
 
 void RecordLateness(std::int64_t lateness_ns) {
-  if (lateness_ns <= largest_lateness_ns) return;
-  largest_lateness_ns = lateness_ns;
-  const char* path = std::getenv("INTRO_LATENESS_FILE");
-  if (path == nullptr) return;
-  const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  largest_lateness_ns = std::max(largest_lateness_ns, lateness_ns);
+  const std::int64_t overshoot_ns = std::max<std::int64_t>(lateness_ns - kSpinNs, 0);
+  total_overshoot_ns += overshoot_ns;
+  ++waits;
+  if (overshoot_ns > kLateNs) ++late_waits;
+  static const int file = [] {
+    const char* path = std::getenv("INTRO_LATENESS_FILE");
+    return path == nullptr ? -1 : open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }();
   if (file < 0) return;
-  char text[32];
-  const int length =
-      std::snprintf(text, sizeof text, "%lld\n", static_cast<long long>(lateness_ns));
-  if (write(file, text, static_cast<std::size_t>(length)) != length) std::perror("show_pacing");
-  close(file);
+  // Of one width, so that each record covers the one before.
+  char text[96];
+  const int length = std::snprintf(text, sizeof text, "%20lld %20lld %10ld %10ld\n",
+                                   static_cast<long long>(largest_lateness_ns),
+                                   static_cast<long long>(total_overshoot_ns), waits, late_waits);
+  if (pwrite(file, text, static_cast<std::size_t>(length), 0) != length) std::perror("show_pacing");
 }
 
 }  // namespace
