@@ -3,6 +3,7 @@
 // under a window manager, F11 and Alt+Enter take it to the whole screen and back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,42 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) 
   EXPECT_EQ(block.right, picture.left + 220 * scale - 1);
   EXPECT_EQ(block.bottom, picture.top + 110 * scale - 1);
   EXPECT_EQ(shot.At(picture.right, picture.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
+
+  // Changes far apart are each shown: the block, erased, is drawn again at (500, 400).
+  for (const auto& [colour, left, top] : {std::array{1, 200, 100}, std::array{4, 500, 400}}) {
+    SetColor(static_cast<std::uint16_t>(colour));
+    for (int y = top; y < top + 10; ++y) {
+      Line(static_cast<std::int16_t>(left), static_cast<std::int16_t>(y),
+           static_cast<std::int16_t>(left + 19), static_cast<std::int16_t>(y));
+    }
+  }
+  Pause(100);
+  shot = TakeScreenshot();
+  const Box moved = BoxOf(shot, red);
+  EXPECT_EQ(moved.left, picture.left + 500 * scale);
+  EXPECT_EQ(moved.top, picture.top + 400 * scale);
+  EXPECT_EQ(moved.right, picture.left + 520 * scale - 1);
+  EXPECT_EQ(moved.bottom, picture.top + 410 * scale - 1);
+
+  // A window over the picture goes away 50 ms into a pause, which wakes to show the picture
+  // there again.
+  const std::string cover_pid = ::testing::TempDir() + "intro-window-test-cover.pid";
+  ASSERT_EQ(
+      std::system(("xmessage -name cover -geometry 400x300+" + std::to_string(picture.left + 100) +
+                   "+" + std::to_string(picture.top + 100) + " cover & echo $! >" + cover_pid)
+                      .c_str()),
+      0);
+  ASSERT_EQ(std::system("xdotool search --sync --classname '^cover$' >/dev/null"), 0);
+  shot = TakeScreenshot();
+  const int covered_x = picture.left + 300;
+  const int covered_y = picture.top + 250;
+  ASSERT_NE(shot.At(covered_x, covered_y), blue);
+  ASSERT_EQ(std::system(("(sleep 0.05; kill $(cat " + cover_pid + ")) &").c_str()), 0);
+  Pause(400);
+  ASSERT_NE(std::system("xdotool search --classname '^cover$' >/dev/null"), 0);
+  shot = TakeScreenshot();
+  EXPECT_EQ(shot.At(covered_x, covered_y), blue);
+  EXPECT_EQ(BoxOf(shot, blue).right, picture.right);
 
   // A palette change recolours the picture at once, at the next time it is shown.
   SetPalette(1, 2);
