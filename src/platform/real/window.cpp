@@ -29,8 +29,8 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 
 SDL_Window* window = nullptr;
-// The connection to the X server, readable when events come in; -1 on other video drivers.
-int event_fd = -1;
+// The connection to the X server, which the pause waits on; none on other video drivers.
+Display* x_display = nullptr;
 // Where each source column and row begins in the window's surface; entry 640 (480) is where the
 // picture's last column (row) ends.
 std::array<int, kSurfaceWidthPx + 1> column_start{};
@@ -115,11 +115,13 @@ int WholeScale() {
   return std::max(1, WholeMultipleFitting(usable.w, usable.h));
 }
 
-int XConnectionFd() {
+Display* XConnection() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
-  return ConnectionNumber(info.info.x11.display);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return nullptr;
+  }
+  return info.info.x11.display;
 }
 
 bool CreateWindow() {
@@ -136,7 +138,7 @@ bool CreateWindow() {
   }
   SDL_RaiseWindow(window);
   WatchXWindow();
-  event_fd = XConnectionFd();
+  x_display = XConnection();
   return true;
 }
 
@@ -212,13 +214,13 @@ void Convert(SDL_Surface* target, const std::vector<SurfaceRect>& rects) {
 }
 
 // Draws the changed tiles, or the whole picture on a new or resized surface, and sends them to the
-// window in one update.
-void Present() {
+// window in one update. False when the window has no surface to draw on.
+bool Present() {
   SDL_Surface* target = SDL_GetWindowSurface(window);
-  const bool whole = redraw_whole || target == nullptr || target->w != laid_out_width_px ||
-                     target->h != laid_out_height_px;
+  if (target == nullptr) return false;
+  const bool whole =
+      redraw_whole || target->w != laid_out_width_px || target->h != laid_out_height_px;
   redraw_whole = false;
-  if (target == nullptr) return;
   if (whole) LayOut(target);
   const std::vector<SurfaceRect> rects =
       whole ? std::vector<SurfaceRect>{{0, 0, kSurfaceWidthPx, kSurfaceHeightPx}}
@@ -253,6 +255,7 @@ void Present() {
   }
   MarkSurfaceShown();
   last_shown_ns = MonotonicNowNs();
+  return true;
 }
 
 bool TogglesFullscreen(const SDL_KeyboardEvent& key) {
@@ -279,7 +282,7 @@ void DrawingResumes() {
 }
 
 int WindowEventFd() {
-  return WindowOpen() ? event_fd : -1;
+  return WindowOpen() && x_display != nullptr ? ConnectionNumber(x_display) : -1;
 }
 
 void PresentIfChanged() {
@@ -288,8 +291,9 @@ void PresentIfChanged() {
 
 // Events are read from the connection once and then taken from SDL's queue, since every poll of
 // SDL's own reads the connection again. Drawing the picture again waits for the X server, which
-// may bring in more events meanwhile: they are handled too, so that none is left waiting in a
-// queue while the pause blocks on the connection.
+// may bring in more events meanwhile, as may SDL's own requests after it read the connection:
+// they are handled too, so that none is left waiting in Xlib's queue while the pause blocks on
+// the connection.
 void ServiceWindow() {
   if (!WindowOpen()) return;
   while (true) {
@@ -318,11 +322,11 @@ void ServiceWindow() {
       }
     }
     if (redraw_whole) {
-      Present();
+      if (!Present()) return;
     } else if (exposed) {
       // The window's surface still holds the picture: it is only sent again.
       SDL_UpdateWindowSurface(window);
-    } else {
+    } else if (x_display == nullptr || XEventsQueued(x_display, QueuedAlready) == 0) {
       return;
     }
   }
@@ -358,7 +362,7 @@ bool OpenDisplay() {
 }
 
 void CloseDisplay() {
-  event_fd = -1;
+  x_display = nullptr;
   if (window_lost) {
     window = nullptr;
     RestoreStandardError();
