@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/line_raster.h"
+#include "platform/machine_state.h"
+#include "platform/random.h"
+#include "platform/surface.h"
 #include "scenes/bouncing_line.h"
 #include "scenes/scenes.h"
 #include "support.h"

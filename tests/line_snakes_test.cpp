@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/line_raster.h"
+#include "platform/random.h"
+#include "platform/surface.h"
 #include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
 #include "support.h"
@@ -145,7 +148,7 @@ void DrawLine(Surface& surface, const SnakeLine& line, std::uint8_t color) {
 struct SnakeCase {
   std::int16_t ring_length;
   std::uint8_t field_colour;
-  backend::TimeOfDay start_time;
+  TimeOfDay start_time;
 };
 
 class LineSnakes : public ::testing::TestWithParam<SnakeCase> {};

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/exit.h"
 #include "platform/graph.h"
-#include "platform/programme.h"
+#include "platform/scene_calls.h"
 #include "report/startup_report.h"
 #include "scenes/scenes.h"
 

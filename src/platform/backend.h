@@ -1,90 +1,18 @@
-// What the platform's two backends (the real window and terminal, the virtual machine of the tests
-// and the capture tool) share with the operations: the surface, palette and console as they stand,
-// the break and window-close requests, and the hooks each backend provides.
+// The backend contract: every hook a backend defines, with what each must do. The platform's
+// operations (graph.h, console.h, pause.h, random.h, exit.h) are written once on top of these
+// hooks; a backend is one folder and one CMake target that defines all of them and nothing else,
+// reading and marking the surface only through surface.h and the early-end requests only through
+// early_end.h. The POSIX program (posix/: terminal, signals, pause loop, with a display chosen at
+// graphics start, such as the SDL window of sdl/) is one backend; the virtual machine of the
+// tests and the capture tool (virtual/) is another.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
-
-#include "platform/console.h"
-#include "platform/graph.h"
 
 namespace intro {
 
-struct Rgb {
-  std::uint8_t red;
-  std::uint8_t green;
-  std::uint8_t blue;
-  bool operator==(const Rgb&) const = default;
-};
-
-// The 8-bit RGB a six-bit colour value shows as.
-Rgb ColourValueToRgb(std::int8_t colour_value);
-
-// The rectangle of the surface changed since a display last showed it, both corners included;
-// empty when right < left.
-struct ChangedArea {
-  int left = 0;
-  int top = 0;
-  int right = -1;
-  int bottom = -1;
-
-  bool Empty() const { return right < left; }
-};
-
-struct GraphicsState {
-  bool active = false;
-  std::int16_t result = grOk;
-  std::array<std::uint8_t, kSurfaceWidthPx * kSurfaceHeightPx> pixels{};
-  PaletteType palette{};
-  std::uint8_t color = 15;
-  std::uint16_t text_size = 1;
-  // Grown by every change to pixels or palette (a palette change covers the whole surface),
-  // emptied when a display shows the surface.
-  ChangedArea changed_since_shown;
-  // Bit n: palette entry n was written since a display last showed the surface.
-  std::uint16_t palette_written_since_shown = 0;
-};
-
-const GraphicsState& Graphics();
-std::uint8_t PixelAt(int x_px, int y_px);
-// The colours the 16 palette entries show now.
-std::array<Rgb, kPaletteEntries> ShownColours();
-void MarkSurfaceShown();
-void ResetGraphics();
-
-struct ConsoleScreen {
-  std::array<std::array<char, kConsoleColumns>, kConsoleRows> cells;
-  int column = 1;
-  int row = 1;
-};
-
-const ConsoleScreen& Console();
-// Row 1..25 as 80 characters, trailing blanks kept.
-std::string ConsoleRowText(int row);
-void ResetConsole();
-// Clears the console model and the terminal without the break check of the console writes.
-void ClearConsole();
-
-void ResetRandom();
-// Draws made by RandomBelow since the last reset.
-std::uint64_t RandomDrawCount();
-
-// Requests made from signal handlers or window events; both end the show at its next pause
-// once graphics are on. Safe to call from a signal handler.
-void RequestBreak();
-void RequestWindowClose();
-bool BreakRequested();
-void ClearRequests();
-// True while graphics are on and a break or a window close is pending.
-bool ShowInterrupted();
-// Ends the show with exit code 255 when ShowInterrupted().
-void EndShowIfInterrupted();
-
-namespace backend {
-
+// A time of day to the hundredth, as the show's clock gives it.
 struct TimeOfDay {
   int hours;
   int minutes;
@@ -92,24 +20,48 @@ struct TimeOfDay {
   int hundredths;
 };
 
-// The time of day the show's clock gives: the system's in the real backend, a virtual one on the
-// virtual machine.
+namespace backend {
+
+// Takes the process in hand before the show plays: called once, first, by the program's entry.
+// Whatever it changes (terminal mode, signal handlers) is put back on every way the process ends.
+void Start();
+
+// The time of day the show's clock reads now; random seeds are taken from it.
 TimeOfDay LocalTimeOfDay();
-// Waits `pause_ms`; may return early once ShowInterrupted().
+
+// Waits `pause_ms` from the moment of the call. Obligations:
+// - drawing made since the surface was last shown is shown within the pause, without lengthening
+//   it, and the surface is then marked shown (MarkSurfaceShown);
+// - while a display is open its events are serviced throughout the pause, so that a close
+//   request reaches RequestWindowClose() and an uncovered or resized display shows the surface;
+// - it may return early once ShowInterrupted(), and must return soon after that becomes true.
 void PauseFor(std::uint16_t pause_ms);
-// Waits until the display next shows the surface, which it then shows.
+
+// Waits for the display's next refresh, shows the surface as it stands at it and marks it shown.
+// Returns at once when no display is open. Palette writes rely on it: the second write to an
+// entry waits here, so every palette set is seen at least once.
 void WaitForRefresh();
+
+// Opens the display that shows the graphics surface; false when there is none to open, with
+// nothing left open. The surface is then shown whole at the next pause or refresh.
 bool OpenDisplay();
+// Closes the display; does nothing when none is open. Called on every way out once open.
 void CloseDisplay();
-// Called after every change to the surface or the palette.
+
+// Called after every change to the surface or the palette, once the changed area has grown. A
+// backend may show the surface here (drawing that runs a long time without a pause is shown at
+// the refreshes it runs past); whenever it shows it, it marks it shown.
 void SurfaceChanged();
+
+// Writes the console's bytes (text and VT sequences) to the terminal, all of them or, when the
+// terminal has gone, none; never blocks the show for good and never ends the process.
 void WriteTerminal(std::string_view bytes);
+// Drops keys typed but not yet read, so that a break leaves nothing for the shell.
 void DiscardTypedInput();
+
+// Ends the process with `code`: the display closed, output flushed and the terminal put back as
+// Start found it. Never returns: the real program exits, the virtual machine throws its exit.
 [[noreturn]] void EndProcess(int code);
 
 }  // namespace backend
-
-// The system's local time of day, in hundredths.
-backend::TimeOfDay SystemTimeOfDay();
-
 }  // namespace intro

@@ -1,5 +1,6 @@
-// Marks around each call of the show's programme, so that the virtual machine can tell a test or
-// the capture tool which call is playing. The real backend ignores them.
+// Marks around each call of the show's programme. An observer installed on them (the virtual
+// machine installs one for the tests and the capture tool) learns which call is playing; with none
+// installed the marks do nothing, so no backend has to know about them.
 #pragma once
 
 #include <string_view>
@@ -7,6 +8,12 @@
 namespace intro {
 
 // `call` is 0 for the start-up report and 1..17 for the scene calls.
+struct SceneCallObserver {
+  void (*begins)(int call, std::string_view name) = nullptr;
+  void (*ends)(int call, std::string_view name) = nullptr;
+};
+
+void SetSceneCallObserver(SceneCallObserver observer);
 void SceneCallBegins(int call, std::string_view name);
 void SceneCallEnds(int call, std::string_view name);
 

@@ -4,6 +4,7 @@
 #include "report/startup_report.h"
 
 #include "platform/console.h"
+#include "platform/pause.h"
 
 namespace intro {
 namespace {

@@ -4,8 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
+#include "platform/random.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 

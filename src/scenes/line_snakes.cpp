@@ -5,8 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
+#include "platform/random.h"
 #include "scenes/colours.h"
 #include "scenes/line_snakes.h"
 #include "scenes/scenes.h"

@@ -8,8 +8,9 @@
 #include <numbers>
 #include <utility>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
+#include "platform/random.h"
 #include "scenes/scenes.h"
 #include "scenes/square_spiral.h"
 
