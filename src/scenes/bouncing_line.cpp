@@ -1,13 +1,12 @@
 // The bouncing line: one red line whose two ends drift across the screen on their own and turn
 // back at its edges. Each frame shows the line for one pause and then draws it again in black, so
 // the screen holds one line at a time and is as black when the scene returns as it was before.
-#include "scenes/bouncing_line.h"
-
 #include <cstdint>
 
 #include "platform/graph.h"
 #include "platform/pause.h"
 #include "platform/random.h"
+#include "scenes/bounce.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 
@@ -34,12 +33,6 @@ std::int16_t RandomVelocity() {
 }
 
 }  // namespace
-
-std::int16_t VelocityAfterBounce(std::int16_t position_px, std::int16_t far_edge_px,
-                                 std::int16_t velocity_px_per_frame) {
-  const bool outside = position_px < 0 || position_px > far_edge_px;
-  return outside ? static_cast<std::int16_t>(-velocity_px_per_frame) : velocity_px_per_frame;
-}
 
 void RunBouncingLine() {
   SeedRandomFromClock();

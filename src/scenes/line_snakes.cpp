@@ -8,6 +8,7 @@
 #include "platform/graph.h"
 #include "platform/pause.h"
 #include "platform/random.h"
+#include "scenes/bounce.h"
 #include "scenes/colours.h"
 #include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
@@ -23,13 +24,6 @@ std::int16_t SlotAfter(std::int16_t slot, std::int16_t ring_length) {
 std::int16_t SlotBefore(std::int16_t slot, std::int16_t ring_length) {
   const std::int16_t before = slot - 1;
   return before < 1 ? ring_length : before;
-}
-
-// Both edges count as inside. The test looks at the position before the move, so a coordinate may
-// step one move past an edge, and the next move takes it back to where it was.
-std::int16_t BouncedVelocity(std::int16_t position_px, std::int16_t velocity_px,
-                             std::int16_t far_edge_px) {
-  return (position_px < 0 || position_px > far_edge_px) ? -velocity_px : velocity_px;
 }
 
 }  // namespace line_snakes
@@ -86,12 +80,11 @@ SnakeRing StartSnake(std::int16_t ring_length) {
 }
 
 void StepSnake(SnakeRing& ring, std::int16_t ring_length) {
-  using line_snakes::BouncedVelocity;
   ring.prev = line_snakes::SlotBefore(ring.cur, ring_length);
-  ring.vx1 = BouncedVelocity(ring.x1[ring.prev], ring.vx1, kFarEdgeXPx);
-  ring.vx2 = BouncedVelocity(ring.x2[ring.prev], ring.vx2, kFarEdgeXPx);
-  ring.vy1 = BouncedVelocity(ring.y1[ring.prev], ring.vy1, kFarEdgeYPx);
-  ring.vy2 = BouncedVelocity(ring.y2[ring.prev], ring.vy2, kFarEdgeYPx);
+  ring.vx1 = VelocityAfterBounce(ring.x1[ring.prev], kFarEdgeXPx, ring.vx1);
+  ring.vx2 = VelocityAfterBounce(ring.x2[ring.prev], kFarEdgeXPx, ring.vx2);
+  ring.vy1 = VelocityAfterBounce(ring.y1[ring.prev], kFarEdgeYPx, ring.vy1);
+  ring.vy2 = VelocityAfterBounce(ring.y2[ring.prev], kFarEdgeYPx, ring.vy2);
 
   ring.x1[ring.cur] = ring.x1[ring.prev] + ring.vx1;
   ring.x2[ring.cur] = ring.x2[ring.prev] + ring.vx2;
