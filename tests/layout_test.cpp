@@ -52,8 +52,9 @@ const std::vector<FolderRule>& Rules() {
       {"scenes", kInterfaceHeaders, kPlainStandardHeaders, false},
       {"report", {"platform/console.h", "platform/pause.h"}, kPlainStandardHeaders, false},
       {"driver",
-       Union(kInterfaceHeaders, {"platform/exit.h", "platform/scene_calls.h", "platform/backend.h",
-                                 "report/startup_report.h", "scenes/scenes.h"}),
+       Union(kInterfaceHeaders,
+             {"platform/exit.h", "platform/scene_calls.h", "platform/backend.h",
+              "report/startup_report.h", "scenes/caption_cards.h", "scenes/scenes.h"}),
        kPlainStandardHeaders, false},
       // The shared operations include one another; the system's time of day and the signal-safe
       // flag type are the only system services they touch.

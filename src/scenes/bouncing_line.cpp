@@ -24,10 +24,6 @@ constexpr std::uint16_t kStartTopPx = 180;
 constexpr std::uint16_t kVelocityChoices = 20;
 constexpr std::int16_t kLowestVelocityPxPerFrame = -10;
 
-// A coordinate may stand on 640 or 480, one past the last pixel, without turning.
-constexpr std::int16_t kRightEdgePx = 640;
-constexpr std::int16_t kBottomEdgePx = 480;
-
 std::int16_t RandomVelocity() {
   return static_cast<std::int16_t>(RandomBelow(kVelocityChoices) + kLowestVelocityPxPerFrame);
 }
@@ -48,10 +44,11 @@ void RunBouncingLine() {
 
   for (int frame = 1; frame <= kFrames; ++frame) {
     SetColor(kRed);
-    vx1 = VelocityAfterBounce(x1, kRightEdgePx, vx1);
-    vx2 = VelocityAfterBounce(x2, kRightEdgePx, vx2);
-    vy1 = VelocityAfterBounce(y1, kBottomEdgePx, vy1);
-    vy2 = VelocityAfterBounce(y2, kBottomEdgePx, vy2);
+    // A coordinate may stand on 640 or 480, one past the last pixel, without turning.
+    vx1 = VelocityAfterBounce(x1, kSurfaceWidthPx, vx1);
+    vx2 = VelocityAfterBounce(x2, kSurfaceWidthPx, vx2);
+    vy1 = VelocityAfterBounce(y1, kSurfaceHeightPx, vy1);
+    vy2 = VelocityAfterBounce(y2, kSurfaceHeightPx, vy2);
     x1 += vx1;
     x2 += vx2;
     y1 += vy1;

@@ -9,13 +9,14 @@
 #include "platform/random.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
+#include "scenes/title_frame.h"
 
 namespace intro {
 namespace {
 
 constexpr int kParticleCount = 15;
 constexpr int kFrameCount = 250;
-constexpr std::int16_t kSourceX = 320;
+constexpr std::int16_t kSourceX = kCentreX;
 constexpr std::int16_t kSourceY = 400;
 constexpr std::uint16_t kFramePauseMs = 70;
 constexpr std::int16_t kPullPerFrame = 2;
@@ -46,7 +47,8 @@ void Spawn(Particle& particle) {
 
 // The edges themselves count as outside, so only pixels on the surface are ever drawn or erased.
 bool IsVisible(const Particle& particle) {
-  return particle.x < 640 && particle.x > 0 && particle.y > 0 && particle.y < 480;
+  return particle.x < kSurfaceWidthPx && particle.x > 0 && particle.y > 0 &&
+         particle.y < kSurfaceHeightPx;
 }
 
 }  // namespace

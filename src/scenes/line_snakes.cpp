@@ -37,15 +37,12 @@ constexpr std::int16_t kSmallestRingLength = 2;
 
 constexpr int kFrames = 450;
 constexpr std::uint16_t kStepPauseMs = 50;
-constexpr std::int16_t kFarEdgeXPx = 640;
-constexpr std::int16_t kFarEdgeYPx = 480;
-constexpr std::uint16_t kStartXRangePx = 640;
-constexpr std::uint16_t kStartYRangePx = 480;
 constexpr std::uint16_t kStartVelocityRange = 30;
 constexpr std::int16_t kStartVelocityOffset = 15;
 
 using SlotValues = std::array<std::int16_t, kLargestRingLength + 1>;  // slot 0 unused
 
+// The fields keep the programme's own short names (cur, prev, next), against the house style.
 struct SnakeRing {
   SlotValues x1{};
   SlotValues y1{};
@@ -67,10 +64,10 @@ struct SnakeRing {
 SnakeRing StartSnake(std::int16_t ring_length) {
   SnakeRing ring;
   ring.next = ring_length;
-  ring.x1[1] = RandomBelow(kStartXRangePx);
-  ring.x2[1] = RandomBelow(kStartXRangePx);
-  ring.y1[1] = RandomBelow(kStartYRangePx);
-  ring.y2[1] = RandomBelow(kStartYRangePx);
+  ring.x1[1] = RandomBelow(kSurfaceWidthPx);
+  ring.x2[1] = RandomBelow(kSurfaceWidthPx);
+  ring.y1[1] = RandomBelow(kSurfaceHeightPx);
+  ring.y2[1] = RandomBelow(kSurfaceHeightPx);
   ring.vx1 = RandomBelow(kStartVelocityRange) - kStartVelocityOffset;
   ring.vy1 = RandomBelow(kStartVelocityRange) - kStartVelocityOffset;
   ring.vx2 = RandomBelow(kStartVelocityRange) - kStartVelocityOffset;
@@ -81,10 +78,11 @@ SnakeRing StartSnake(std::int16_t ring_length) {
 
 void StepSnake(SnakeRing& ring, std::int16_t ring_length) {
   ring.prev = line_snakes::SlotBefore(ring.cur, ring_length);
-  ring.vx1 = VelocityAfterBounce(ring.x1[ring.prev], kFarEdgeXPx, ring.vx1);
-  ring.vx2 = VelocityAfterBounce(ring.x2[ring.prev], kFarEdgeXPx, ring.vx2);
-  ring.vy1 = VelocityAfterBounce(ring.y1[ring.prev], kFarEdgeYPx, ring.vy1);
-  ring.vy2 = VelocityAfterBounce(ring.y2[ring.prev], kFarEdgeYPx, ring.vy2);
+  // As for the bouncing line, a coordinate may stand on 640 or 480 without turning.
+  ring.vx1 = VelocityAfterBounce(ring.x1[ring.prev], kSurfaceWidthPx, ring.vx1);
+  ring.vx2 = VelocityAfterBounce(ring.x2[ring.prev], kSurfaceWidthPx, ring.vx2);
+  ring.vy1 = VelocityAfterBounce(ring.y1[ring.prev], kSurfaceHeightPx, ring.vy1);
+  ring.vy2 = VelocityAfterBounce(ring.y2[ring.prev], kSurfaceHeightPx, ring.vy2);
 
   ring.x1[ring.cur] = ring.x1[ring.prev] + ring.vx1;
   ring.x2[ring.cur] = ring.x2[ring.prev] + ring.vx2;

@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "scenes/scenes.h"
 #include "scenes/square_spiral.h"
+#include "scenes/title_frame.h"
 
 namespace intro {
 namespace {
@@ -25,8 +26,8 @@ constexpr std::int16_t kFirstColour = 1;
 constexpr std::int16_t kColourCycleEnd = 10;
 constexpr std::uint16_t kFramePauseMs = 10;
 constexpr std::int16_t kCornerStepDeg = 90;
-constexpr double kCentreXPx = 320;
-constexpr double kCentreYPx = 240;
+constexpr double kCentreXPx = kCentreX;
+constexpr double kCentreYPx = kCentreY;
 constexpr std::int16_t kFlickerPasses = 150;
 
 double DegreesToRadians(double x) {
