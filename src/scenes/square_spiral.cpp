@@ -72,6 +72,7 @@ void FlickerPalette() {
 }  // namespace
 
 void RunSquareSpiral() {
+  // r (radius in pixels), c (colour) and k (frame) keep the programme's own names.
   std::int16_t r = kFirstRadiusPx;
   std::int16_t c = kFirstColour;
   for (std::int16_t k = 1; k <= kFrames; ++k) {
