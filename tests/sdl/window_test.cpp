@@ -1,6 +1,6 @@
-// The real window under an X server (the tests are run under xvfb-run): what the surface holds is
-// what the screen shows, scaled by whole pixels, through the palette, and gone after CloseGraph;
-// under a window manager, F11 and Alt+Enter take it to the whole screen and back.
+// The SDL window under an X server of its own (run through under_xvfb.sh): what the surface
+// holds is what the screen shows, scaled by whole pixels, through the palette, and gone after
+// CloseGraph; under a window manager, F11 and Alt+Enter take it to the whole screen and back.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/graph.h"
-#include "platform/state.h"
+#include "platform/pause.h"
+#include "platform/surface.h"
 
 namespace intro {
 namespace {

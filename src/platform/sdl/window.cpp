@@ -1,13 +1,10 @@
-// The real display: an SDL window that shows the surface through the palette, scaled by nearest
-// neighbour and letterboxed at 4:3, on a refresh grid of its own so that no vsync wait can stretch
-// a pause. The picture is converted straight into the window's own surface, and only the tiles
-// that changed since it was last shown are converted and sent, as a few rectangles in one update,
-// which keeps a frame of a few moving pixels cheap. F11 and Alt+Enter toggle between the window
-// and the whole screen. Standard error is silenced while the window is open: the show prints
-// nothing, and the video libraries underneath may. On X11 a window destroyed under the program,
-// or a lost connection, ends the show as a close does.
+// The SDL window display of the POSIX program: the surface shown through the palette, scaled by
+// nearest neighbour and letterboxed at 4:3. The picture is converted straight into the window's
+// own surface, and only the tiles that changed since it was last shown are converted and sent,
+// as a few rectangles in one update, which keeps a frame of a few moving pixels cheap. F11 and
+// Alt+Enter toggle between the window and the whole screen. Standard error is silenced while the
+// window is open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,21 +13,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/changed_tiles.h"
+#include "platform/early_end.h"
 #include "platform/picture_layout.h"
-#include "platform/real/real_platform.h"
-#include "platform/state.h"
+#include "platform/posix/display.h"
+#include "platform/sdl/x11_watch.h"
+#include "platform/surface.h"
 
-namespace intro {
+namespace intro::sdl {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
+// Tried before displays that show the graphics in the terminal.
+constexpr int kWindowPreference = 10;
 
 SDL_Window* window = nullptr;
-// The connection to the X server, which the pause waits on; none on other video drivers.
-Display* x_display = nullptr;
 // Where each source column and row begins in the window's surface; entry 640 (480) is where the
 // picture's last column (row) ends.
 std::array<int, kSurfaceWidthPx + 1> column_start{};
@@ -41,17 +41,7 @@ int laid_out_height_px = 0;
 // Set when the window's surface is new or was resized: it is drawn whole at the next present.
 bool redraw_whole = true;
 std::int64_t refresh_interval_ns = 1'000'000'000 / kDefaultRefreshHz;
-std::int64_t grid_origin_ns = 0;
-std::int64_t last_shown_ns = 0;
-// When the show last came out of a pause: drawing that follows is shown at the next pause, or at
-// the first refresh it runs past, so the time it takes is not lengthened by showing it.
-std::int64_t drawing_since_ns = 0;
 int saved_stderr = -1;
-// The window or the connection to its display went away under the program: SDL's teardown would
-// only raise more X errors, and the process ends right after anyway.
-bool window_lost = false;
-Window x_window = 0;
-XErrorHandler sdl_x_error_handler = nullptr;
 
 void SilenceStandardError() {
   const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -66,37 +56,6 @@ void RestoreStandardError() {
   dup2(saved_stderr, STDERR_FILENO);
   close(saved_stderr);
   saved_stderr = -1;
-}
-
-// A window destroyed under the program (xdotool windowclose, a forced close) is closed: the show
-// ends at its next pause as on a close request. Xlib's default would print the error and end the
-// process with code 1 and the terminal uncleared.
-int OnXError(Display* display, XErrorEvent* error) {
-  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-      error->resourceid == x_window) {
-    window_lost = true;
-    RequestWindowClose();
-    return 0;
-  }
-  return sdl_x_error_handler != nullptr ? sdl_x_error_handler(display, error) : 0;
-}
-
-// The connection is gone (the program killed off its display by xkill, or the server ended).
-// Xlib ends the process once this returns, so the show ends here, as on a close.
-int OnXConnectionLost(Display*) {
-  window_lost = true;
-  RequestWindowClose();
-  EndShowIfInterrupted();
-  return 0;
-}
-
-void WatchXWindow() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  x_window = info.info.x11.window;
-  sdl_x_error_handler = XSetErrorHandler(OnXError);
-  XSetIOErrorHandler(OnXConnectionLost);
 }
 
 // Drivers that show nothing to anybody count as no display, unless the user asked for one.
@@ -115,15 +74,6 @@ int WholeScale() {
   return std::max(1, WholeMultipleFitting(usable.w, usable.h));
 }
 
-Display* XConnection() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
-    return nullptr;
-  }
-  return info.info.x11.display;
-}
-
 bool CreateWindow() {
   const int scale = WholeScale();
   window =
@@ -137,8 +87,9 @@ bool CreateWindow() {
     refresh_interval_ns = 1'000'000'000 / mode.refresh_rate;
   }
   SDL_RaiseWindow(window);
-  WatchXWindow();
-  x_display = XConnection();
+#ifdef INTRO_X11_WATCH
+  WatchXWindow(window);
+#endif
   return true;
 }
 
@@ -214,13 +165,16 @@ void Convert(SDL_Surface* target, const std::vector<SurfaceRect>& rects) {
 }
 
 // Draws the changed tiles, or the whole picture on a new or resized surface, and sends them to the
-// window in one update. False when the window has no surface to draw on.
-bool Present() {
+// window in one update.
+void Present() {
   SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (target == nullptr) return false;
-  const bool whole =
-      redraw_whole || target->w != laid_out_width_px || target->h != laid_out_height_px;
-  redraw_whole = false;
+  const bool whole = std::exchange(redraw_whole, false) || target == nullptr ||
+                     target->w != laid_out_width_px || target->h != laid_out_height_px;
+  if (target == nullptr) {
+    // Drawn whole once it has a surface again.
+    laid_out_width_px = 0;
+    return;
+  }
   if (whole) LayOut(target);
   const std::vector<SurfaceRect> rects =
       whole ? std::vector<SurfaceRect>{{0, 0, kSurfaceWidthPx, kSurfaceHeightPx}}
@@ -241,21 +195,19 @@ bool Present() {
   }
   if (whole) {
     SDL_UpdateWindowSurface(window);
-  } else {
-    std::vector<SDL_Rect> sent;
-    sent.reserve(rects.size());
-    for (const SurfaceRect& rect : rects) {
-      const SDL_Rect area{column_start[rect.left_px], row_start[rect.top_px],
-                          column_start[rect.right_px] - column_start[rect.left_px],
-                          row_start[rect.bottom_px] - row_start[rect.top_px]};
-      if (area.w > 0 && area.h > 0) sent.push_back(area);
-    }
-    if (!sent.empty())
-      SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
+    return;
   }
-  MarkSurfaceShown();
-  last_shown_ns = MonotonicNowNs();
-  return true;
+  std::vector<SDL_Rect> sent;
+  sent.reserve(rects.size());
+  for (const SurfaceRect& rect : rects) {
+    const SDL_Rect area{column_start[rect.left_px], row_start[rect.top_px],
+                        column_start[rect.right_px] - column_start[rect.left_px],
+                        row_start[rect.bottom_px] - row_start[rect.top_px]};
+    if (area.w > 0 && area.h > 0) sent.push_back(area);
+  }
+  if (!sent.empty()) {
+    SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
+  }
 }
 
 bool TogglesFullscreen(const SDL_KeyboardEvent& key) {
@@ -265,37 +217,12 @@ bool TogglesFullscreen(const SDL_KeyboardEvent& key) {
          ((pressed == SDLK_RETURN || pressed == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0);
 }
 
-// The first refresh of the window's grid that comes after `after_ns`.
-std::int64_t NextRefreshNs(std::int64_t after_ns) {
-  return grid_origin_ns +
-         ((after_ns - grid_origin_ns) / refresh_interval_ns + 1) * refresh_interval_ns;
-}
-
-}  // namespace
-
-bool WindowOpen() {
-  return window != nullptr;
-}
-
-void DrawingResumes() {
-  drawing_since_ns = MonotonicNowNs();
-}
-
-int WindowEventFd() {
-  return WindowOpen() && x_display != nullptr ? ConnectionNumber(x_display) : -1;
-}
-
-void PresentIfChanged() {
-  if (WindowOpen() && (redraw_whole || !Graphics().changed_tiles.Empty())) Present();
-}
-
 // Events are read from the connection once and then taken from SDL's queue, since every poll of
-// SDL's own reads the connection again. Drawing the picture again waits for the X server, which
-// may bring in more events meanwhile, as may SDL's own requests after it read the connection:
-// they are handled too, so that none is left waiting in Xlib's queue while the pause blocks on
-// the connection.
-void ServiceWindow() {
-  if (!WindowOpen()) return;
+// SDL's own reads the connection again. An uncovered window is sent again from its surface, which
+// still holds the picture; that waits for the X server, as SDL's own requests may, and more events
+// read off the connection meanwhile are handled too, so that none is left in Xlib's queue while
+// the pause waits on the connection.
+bool ServiceEvents() {
   while (true) {
     SDL_PumpEvents();
     bool exposed = false;
@@ -321,20 +248,35 @@ void ServiceWindow() {
           break;
       }
     }
-    if (redraw_whole) {
-      if (!Present()) return;
-    } else if (exposed) {
-      // The window's surface still holds the picture: it is only sent again.
+    if (redraw_whole) return true;
+    if (exposed) {
       SDL_UpdateWindowSurface(window);
-    } else if (x_display == nullptr || XEventsQueued(x_display, QueuedAlready) == 0) {
-      return;
+      continue;
     }
+#ifdef INTRO_X11_WATCH
+    if (XEventsWaiting()) continue;
+#endif
+    return false;
   }
 }
 
-namespace backend {
+void Close() {
+#ifdef INTRO_X11_WATCH
+  // The window or the connection to its display went away under the program: SDL's teardown
+  // would only raise more X errors, and the process ends right after anyway.
+  if (XWindowLost()) {
+    window = nullptr;
+    RestoreStandardError();
+    return;
+  }
+#endif
+  if (window != nullptr) SDL_DestroyWindow(window);
+  window = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  RestoreStandardError();
+}
 
-bool OpenDisplay() {
+bool Open() {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -343,7 +285,7 @@ bool OpenDisplay() {
   SilenceStandardError();
   // The program's own handlers for Ctrl-C and the ending signals stay in force.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window's own framebuffer takes just the changed rectangle; one behind a 3D renderer
+  // The window's own framebuffer takes just the changed rectangles; one behind a 3D renderer
   // would send the whole window every time.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -351,44 +293,35 @@ bool OpenDisplay() {
     return false;
   }
   if (InvisibleDriverChosenBySdl(requested) || !CreateWindow()) {
-    CloseDisplay();
+    Close();
     return false;
   }
   redraw_whole = true;
-  grid_origin_ns = MonotonicNowNs();
-  last_shown_ns = grid_origin_ns;
-  drawing_since_ns = grid_origin_ns;
   return true;
 }
 
-void CloseDisplay() {
-  x_display = nullptr;
-  if (window_lost) {
-    window = nullptr;
-    RestoreStandardError();
-    return;
-  }
-  if (window != nullptr) SDL_DestroyWindow(window);
-  window = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  RestoreStandardError();
+// On X11 the pause waits on the connection; other video drivers give nothing to wait on.
+int EventDescriptor() {
+#ifdef INTRO_X11_WATCH
+  return XConnectionFd();
+#else
+  return -1;
+#endif
 }
 
-// While drawing goes on without a pause, the picture is shown at each refresh it reaches.
-void SurfaceChanged() {
-  if (WindowOpen() &&
-      MonotonicNowNs() >= NextRefreshNs(std::max(last_shown_ns, drawing_since_ns))) {
-    Present();
-    ServiceWindow();
-  }
+std::int64_t RefreshIntervalNs() {
+  return refresh_interval_ns;
 }
 
-void WaitForRefresh() {
-  if (!WindowOpen()) return;
-  SleepUntil(NextRefreshNs(std::max(MonotonicNowNs(), last_shown_ns)));
-  Present();
-  ServiceWindow();
-}
+[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
+    .preference = kWindowPreference,
+    .open = Open,
+    .close = Close,
+    .present = Present,
+    .service_events = ServiceEvents,
+    .event_fd = EventDescriptor,
+    .refresh_interval_ns = RefreshIntervalNs,
+});
 
-}  // namespace backend
-}  // namespace intro
+}  // namespace
+}  // namespace intro::sdl

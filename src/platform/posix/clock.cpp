@@ -1,0 +1,94 @@
+// The POSIX program's clock: the monotonic clock the pauses are timed on, the waits that block on
+// it together with a display's events and a break, and the system's time of day for seeding.
+#include "platform/posix/clock.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include "platform/backend.h"
+#include "platform/system_time.h"
+
+namespace intro {
+namespace {
+
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+// A timer on the monotonic clock, set to each wait's end: it wakes within microseconds of the
+// time set, where a poll's own timeout may end a thousandth of the wait late.
+int wait_timer = -1;
+// Made readable by a break, whose signal may be handled on another thread than the waiting one.
+volatile std::sig_atomic_t break_wake = -1;
+
+timespec ToTimespec(std::int64_t ns) {
+  return timespec{static_cast<std::time_t>(ns / kNsPerSecond),
+                  static_cast<long>(ns % kNsPerSecond)};
+}
+
+void OpenWaits() {
+  if (wait_timer >= 0) return;
+  wait_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+  break_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+}  // namespace
+
+namespace posix {
+
+std::int64_t MonotonicNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+// Without a timer (none could be made) the poll's own timeout stands in, less precise.
+bool BlockUntil(std::int64_t wake_ns, int event_fd) {
+  OpenWaits();
+  timespec remaining{};
+  const timespec* timeout = nullptr;
+  if (wait_timer >= 0) {
+    const itimerspec expiry{{0, 0}, ToTimespec(std::max<std::int64_t>(wake_ns, 1))};
+    timerfd_settime(wait_timer, TFD_TIMER_ABSTIME, &expiry, nullptr);
+  } else {
+    remaining = ToTimespec(std::max<std::int64_t>(wake_ns - MonotonicNowNs(), 0));
+    timeout = &remaining;
+  }
+  pollfd waits[] = {{wait_timer, POLLIN, 0}, {break_wake, POLLIN, 0}, {event_fd, POLLIN, 0}};
+  if (ppoll(waits, 3, timeout, nullptr) < 0) return errno == EINTR;
+  if (waits[1].revents != 0) {
+    eventfd_t count = 0;
+    eventfd_read(break_wake, &count);
+  }
+  return waits[1].revents != 0 || waits[2].revents != 0;
+}
+
+void SpinUntil(std::int64_t deadline_ns) {
+  while (MonotonicNowNs() < deadline_ns) {
+  }
+}
+
+void SleepUntil(std::int64_t deadline_ns) {
+  while (MonotonicNowNs() < deadline_ns - kSpinNs)
+    BlockUntil(deadline_ns - kSpinNs, -1);
+  SpinUntil(deadline_ns);
+}
+
+void WakePause() {
+  if (break_wake >= 0) eventfd_write(break_wake, 1);
+}
+
+}  // namespace posix
+
+namespace backend {
+
+TimeOfDay LocalTimeOfDay() {
+  return SystemTimeOfDay();
+}
+
+}  // namespace backend
+}  // namespace intro

@@ -1,0 +1,24 @@
+// The monotonic clock of the POSIX program and the waits the pause loop is made of.
+#pragma once
+
+#include <cstdint>
+
+namespace intro::posix {
+
+// The last stretch of a wait is spun, since waking from a sleep is late by up to tens of
+// microseconds.
+inline constexpr std::int64_t kSpinNs = 100'000;
+
+std::int64_t MonotonicNowNs();
+// Blocks until `wake_ns` on the monotonic clock, until `event_fd` (when not negative) turns
+// readable, or until a break comes; true unless the time alone ended it. The wake comes within
+// microseconds after `wake_ns`.
+bool BlockUntil(std::int64_t wake_ns, int event_fd);
+void SpinUntil(std::int64_t deadline_ns);
+// Sleeps until `deadline_ns` on the monotonic clock, spinning only for the last stretch.
+void SleepUntil(std::int64_t deadline_ns);
+// Ends a BlockUntil under way, so that the pause looks for a break at once. Safe to call from a
+// signal handler.
+void WakePause();
+
+}  // namespace intro::posix
