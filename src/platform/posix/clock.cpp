@@ -78,8 +78,11 @@ void SleepUntil(std::int64_t deadline_ns) {
   SpinUntil(deadline_ns);
 }
 
+// A signal handler calls it: errno is left as the interrupted code had it.
 void WakePause() {
+  const int saved_errno = errno;
   if (break_wake >= 0) eventfd_write(break_wake, 1);
+  errno = saved_errno;
 }
 
 }  // namespace posix
