@@ -4,10 +4,10 @@
 // the deadline itself; the shim notes the time each timer is set to, passes each ppoll through
 // and takes how late it woke when the timer is what woke it.
 // A wake up to 0.1 ms late is spun away by the program; what comes later is the wait's overshoot
-// of its deadline. After every wait, the largest lateness of a wake so far and the overshoot of
-// all waits together (both in ns), the number of waits and of those that overshot by more than
-// 0.5 ms are written over the start of the file named by INTRO_LATENESS_FILE, since the program
-// ends with _Exit and runs no clean-up of ours.
+// of its deadline. When the program ends, through _Exit as intro does, the largest lateness of a
+// wake and the overshoot of all waits together (both in ns), the number of waits and of those
+// that overshot by more than 0.5 ms are written to the file named by INTRO_LATENESS_FILE. Nothing
+// is written while the show plays, since a write may block past a deadline.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -26,6 +26,7 @@ namespace {
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
 using TimerfdSettime = int (*)(int, int, const itimerspec*, itimerspec*);
+using Exit = void (*)(int);
 using Ppoll = int (*)(pollfd*, nfds_t, const timespec*, const sigset_t*);
 
 int timer_fd = -1;
@@ -54,17 +55,19 @@ void RecordLateness(std::int64_t lateness_ns) {
   total_overshoot_ns += overshoot_ns;
   ++waits;
   if (overshoot_ns > kLateNs) ++late_waits;
-  static const int file = [] {
-    const char* path = std::getenv("INTRO_LATENESS_FILE");
-    return path == nullptr ? -1 : open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  }();
+}
+
+void WriteRecord() {
+  const char* path = std::getenv("INTRO_LATENESS_FILE");
+  if (path == nullptr) return;
+  const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (file < 0) return;
-  // Of one width, so that each record covers the one before.
   char text[96];
-  const int length = std::snprintf(text, sizeof text, "%20lld %20lld %10ld %10ld\n",
+  const int length = std::snprintf(text, sizeof text, "%lld %lld %ld %ld\n",
                                    static_cast<long long>(largest_lateness_ns),
                                    static_cast<long long>(total_overshoot_ns), waits, late_waits);
-  if (pwrite(file, text, static_cast<std::size_t>(length), 0) != length) std::perror("show_pacing");
+  if (write(file, text, static_cast<std::size_t>(length)) != length) std::perror("show_pacing");
+  close(file);
 }
 
 }  // namespace
@@ -89,4 +92,11 @@ extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const s
     }
   }
   return result;
+}
+
+extern "C" [[noreturn]] void _Exit(int status) {
+  static const auto real_exit = reinterpret_cast<Exit>(dlsym(RTLD_NEXT, "_Exit"));
+  WriteRecord();
+  real_exit(status);
+  __builtin_unreachable();
 }
