@@ -4,6 +4,7 @@
 
 #include "platform/real/real_platform.h"
 #include "platform/state.h"
+#include "platform/terminal_display/terminal_display.h"
 
 namespace intro {
 namespace {
@@ -54,6 +55,12 @@ TimeOfDay LocalTimeOfDay() {
 void PauseFor(std::uint16_t pause_ms) {
   const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
   PresentIfChanged();
+  if (terminal_display::TerminalDisplayOpen()) {
+    terminal_display::PresentTerminalDisplay();
+    terminal_display::WaitWithTerminalDisplay(deadline_ns);
+    terminal_display::TerminalDrawingResumes();
+    return;
+  }
   while (true) {
     ServiceWindow();
     if (ShowInterrupted()) return;

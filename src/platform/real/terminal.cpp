@@ -13,6 +13,7 @@
 #include "platform/graph.h"
 #include "platform/real/real_platform.h"
 #include "platform/state.h"
+#include "platform/terminal_display/terminal_display.h"
 
 namespace intro {
 namespace {
@@ -33,6 +34,7 @@ void OnBreak(int) {
 
 // The process ends as the signal asks, with the terminal as it was found.
 void OnEndingSignal(int signal_number) {
+  terminal_display::LeaveTerminalDisplayOnSignal();
   RestoreTerminal();
   signal(signal_number, SIG_DFL);
   raise(signal_number);

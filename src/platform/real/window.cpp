@@ -243,9 +243,7 @@ void ServiceWindow() {
   }
 }
 
-namespace backend {
-
-bool OpenDisplay() {
+bool OpenWindow() {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -262,7 +260,7 @@ bool OpenDisplay() {
     return false;
   }
   if (InvisibleDriverChosenBySdl(requested) || !CreateWindow()) {
-    CloseDisplay();
+    CloseWindow();
     return false;
   }
   layout_stale = true;
@@ -272,7 +270,7 @@ bool OpenDisplay() {
   return true;
 }
 
-void CloseDisplay() {
+void CloseWindow() {
   SDL_FreeSurface(picture);
   picture = nullptr;
   if (window_lost) {
@@ -287,7 +285,7 @@ void CloseDisplay() {
 }
 
 // While drawing goes on without a pause, the picture is shown at each refresh it reaches.
-void SurfaceChanged() {
+void WindowSurfaceChanged() {
   if (WindowOpen() &&
       MonotonicNowNs() >= NextRefreshNs(std::max(last_shown_ns, drawing_since_ns))) {
     Present();
@@ -295,12 +293,11 @@ void SurfaceChanged() {
   }
 }
 
-void WaitForRefresh() {
+void WaitForWindowRefresh() {
   if (!WindowOpen()) return;
   SleepUntil(NextRefreshNs(std::max(MonotonicNowNs(), last_shown_ns)));
   Present();
   ServiceWindow();
 }
 
-}  // namespace backend
 }  // namespace intro

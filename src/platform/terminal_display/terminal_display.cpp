@@ -1,0 +1,368 @@
+// The terminal display on POSIX: its own non-blocking descriptor on the controlling terminal, the
+// questions asked at graphics start, the picture at the size that fits the text area, and frames
+// paced by the terminal's answers to status requests.
+#include "platform/terminal_display/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/real/real_platform.h"
+#include "platform/state.h"
+#include "platform/terminal_display/half_blocks.h"
+#include "platform/terminal_display/kitty_encoder.h"
+#include "platform/terminal_display/shown_picture.h"
+#include "platform/terminal_display/sixel_encoder.h"
+
+namespace intro::terminal_display {
+namespace {
+
+constexpr std::int64_t kNsPerMs = 1'000'000;
+constexpr std::int64_t kAnswerTimeoutNs = 1000 * kNsPerMs;
+// A terminal that takes a frame in but never answers the status request after it still gets
+// the next frame after this long.
+constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
+// Leaving waits this long at most for the terminal to take the last bytes.
+constexpr std::int64_t kLeavingTimeoutNs = 1000 * kNsPerMs;
+constexpr std::int64_t kRefreshIntervalNs = 1'000'000'000 / 60;
+// The last stretch of a wait is left to the clock's own precise sleep.
+constexpr std::int64_t kSpinNs = 100'000;
+
+constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
+constexpr std::string_view kTextAreaQuery = "\x1b[14t";
+constexpr std::string_view kStatusRequest = "\x1b[5n";
+constexpr std::string_view kStart = "\x1b[?25l\x1b[2J\x1b[H";
+// Cancels an image cut short (CAN, then a string terminator for terminals that wait for one).
+constexpr std::string_view kCancelImage = "\x18\x1b\\";
+constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
+
+struct Display {
+  DisplayKind kind = DisplayKind::none;
+  PictureScale scale;
+  // The surface's colour numbers as last copied, and the picture as shown and as last sent.
+  IndexedPicture surface;
+  IndexedPicture shown;
+  IndexedPicture sent;
+  Colours sent_colours{};
+  // Surface changes not yet sent.
+  ChangedArea pending;
+  std::string output;
+  std::size_t output_written = 0;
+  bool awaiting_answer = false;
+  std::int64_t answer_due_ns = 0;
+  std::string unread;
+  std::int64_t last_frame_ns = 0;
+  std::int64_t drawing_since_ns = 0;
+  std::int64_t grid_origin_ns = 0;
+};
+
+Display display;
+// The descriptor, for the signal handlers; -1 while closed.
+volatile sig_atomic_t display_fd = -1;
+volatile sig_atomic_t display_is_kitty = 0;
+
+int Descriptor() {
+  return display_fd;
+}
+
+void Merge(ChangedArea& into, const ChangedArea& area) {
+  if (area.Empty()) return;
+  if (into.Empty()) {
+    into = area;
+    return;
+  }
+  into = ChangedArea{std::min(into.left, area.left), std::min(into.top, area.top),
+                     std::max(into.right, area.right), std::max(into.bottom, area.bottom)};
+}
+
+// Writes what the terminal takes now; true when nothing is left to write.
+bool WriteSome() {
+  while (display.output_written < display.output.size()) {
+    const ssize_t written = write(Descriptor(), display.output.data() + display.output_written,
+                                  display.output.size() - display.output_written);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) return false;
+    // A terminal that has gone away takes nothing more; the show goes on without it.
+    if (written <= 0) {
+      display.output.clear();
+      display.output_written = 0;
+      return true;
+    }
+    display.output_written += static_cast<std::size_t>(written);
+  }
+  display.output.clear();
+  display.output_written = 0;
+  return true;
+}
+
+void Send(std::string_view bytes) {
+  display.output += bytes;
+  WriteSome();
+}
+
+// Reads what the terminal sent; true when it answered a status request.
+bool ReadStatusAnswers(TerminalAnswers& answers) {
+  char buffer[4096];
+  while (true) {
+    const ssize_t got = read(Descriptor(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    display.unread.append(buffer, static_cast<std::size_t>(got));
+  }
+  const int before = answers.status_reports;
+  ReadAnswers(display.unread, answers);
+  return answers.status_reports > before;
+}
+
+// Writes everything, waiting for the terminal to take it until `deadline_ns` at most.
+void WriteAllBefore(std::int64_t deadline_ns) {
+  while (!WriteSome()) {
+    const std::int64_t left_ns = deadline_ns - MonotonicNowNs();
+    if (left_ns <= 0) return;
+    pollfd wait{Descriptor(), POLLOUT, 0};
+    poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1);
+  }
+}
+
+// Asks the questions and reads the answers until the device attributes come, which every
+// terminal of the VT line sends and sends after the answers to the questions before.
+TerminalAnswers AskTerminal(bool ask_text_area) {
+  std::string questions(kKittyQuery);
+  if (ask_text_area) questions += kTextAreaQuery;
+  questions += kDeviceAttributesQuery;
+  const std::int64_t deadline_ns = MonotonicNowNs() + kAnswerTimeoutNs;
+  display.output = questions;
+  WriteAllBefore(deadline_ns);
+  TerminalAnswers answers;
+  while (!answers.device_attributes) {
+    const std::int64_t left_ns = deadline_ns - MonotonicNowNs();
+    if (left_ns <= 0) break;
+    pollfd wait{Descriptor(), POLLIN, 0};
+    if (poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1) > 0) ReadStatusAnswers(answers);
+  }
+  return answers;
+}
+
+bool Choose(std::optional<DisplayKind> requested) {
+  winsize size{};
+  ioctl(Descriptor(), TIOCGWINSZ, &size);
+  const bool pixels_known = size.ws_xpixel > 0 && size.ws_ypixel > 0;
+  TerminalAnswers answers;
+  if (requested != DisplayKind::blocks) answers = AskTerminal(!pixels_known);
+  display.kind = requested ? *requested : TerminalGraphics(answers);
+  if (display.kind == DisplayKind::none || size.ws_row == 0 || size.ws_col == 0) return false;
+
+  int width_px = pixels_known ? size.ws_xpixel : answers.text_area_width_px;
+  int height_px = pixels_known ? size.ws_ypixel : answers.text_area_height_px;
+  if (display.kind == DisplayKind::blocks) {
+    width_px = size.ws_col;
+    height_px = size.ws_row * kCellHeightPx;
+  } else if (display.kind == DisplayKind::sixel) {
+    // A sixel image leaves the cursor on the row below it, and one that reaches the last row
+    // scrolls the screen: the picture keeps clear of the last row.
+    height_px -= height_px / size.ws_row;
+  }
+  display.scale = FitPicture(kSurfaceWidthPx, kSurfaceHeightPx, width_px, height_px);
+  return true;
+}
+
+void ResetPictures() {
+  display.surface = BlankPicture(kSurfaceWidthPx, kSurfaceHeightPx);
+  const int width_px = ShownLength(kSurfaceWidthPx, display.scale);
+  const int height_px = ShownLength(kSurfaceHeightPx, display.scale);
+  display.shown = BlankPicture(width_px, height_px);
+  display.sent = BlankPicture(width_px, height_px);
+  // No colour of the palette: every pixel is sent with the first frame.
+  display.sent_colours.fill(Rgb{1, 2, 3});
+  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+}
+
+// The frame for the pending changes, or nothing when they change nothing shown.
+std::string EncodeFrame() {
+  const ChangedArea area = display.pending;
+  const auto& pixels = Graphics().pixels;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    const auto* row = &pixels[static_cast<std::size_t>(y) * kSurfaceWidthPx];
+    std::copy(row, row + kSurfaceWidthPx,
+              &display.surface.colour_numbers[static_cast<std::size_t>(y) * kSurfaceWidthPx]);
+  }
+  const Colours colours = ShownColours();
+  RenderRows(display.surface, colours, display.scale, area.top, area.bottom, display.shown);
+  const int first_row = area.top * display.scale.multiple / display.scale.fraction;
+  const int last_row = ((area.bottom + 1) * display.scale.multiple - 1) / display.scale.fraction;
+  const int group_px = display.kind == DisplayKind::blocks ? kCellHeightPx : kSixelBandHeightPx;
+  const std::vector<ChangedSpan> spans = ChangedSpans(
+      display.shown, colours, display.sent, display.sent_colours, group_px, first_row, last_row);
+  std::string frame;
+  if (!spans.empty()) {
+    switch (display.kind) {
+      case DisplayKind::sixel:
+        frame = "\x1b[H" + EncodeSixelBands(display.shown, colours, spans);
+        break;
+      case DisplayKind::kitty:
+        frame = "\x1b[H" + EncodeKittyImage(display.shown, colours);
+        break;
+      default:
+        frame =
+            EncodeChangedCells(display.shown, colours, display.sent, display.sent_colours, spans);
+        break;
+    }
+  }
+  const std::size_t first = static_cast<std::size_t>(first_row) * display.shown.width_px;
+  const std::size_t end = static_cast<std::size_t>(last_row + 1) * display.shown.width_px;
+  std::copy(
+      display.shown.colour_numbers.begin() + first,
+      display.shown.colour_numbers.begin() + std::min(end, display.shown.colour_numbers.size()),
+      display.sent.colour_numbers.begin() + first);
+  display.sent_colours = colours;
+  return frame;
+}
+
+bool TerminalTakesFrames() {
+  return !display.awaiting_answer && display.output.empty();
+}
+
+std::int64_t NextRefreshNs(std::int64_t after_ns) {
+  return display.grid_origin_ns +
+         ((after_ns - display.grid_origin_ns) / kRefreshIntervalNs + 1) * kRefreshIntervalNs;
+}
+
+}  // namespace
+
+bool OpenTerminalDisplay(std::optional<DisplayKind> requested) {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  display = Display{};
+  display_fd = fd;
+  tcflush(fd, TCIFLUSH);
+  if (!Choose(requested)) {
+    close(fd);
+    display_fd = -1;
+    display = Display{};
+    return false;
+  }
+  display_is_kitty = display.kind == DisplayKind::kitty ? 1 : 0;
+  ResetPictures();
+  Send(kStart);
+  display.grid_origin_ns = MonotonicNowNs();
+  display.last_frame_ns = display.grid_origin_ns;
+  display.drawing_since_ns = display.grid_origin_ns;
+  return true;
+}
+
+void CloseTerminalDisplay() {
+  if (!TerminalDisplayOpen()) return;
+  std::string leaving;
+  if (display.output_written > 0) leaving += kCancelImage;
+  if (display.kind == DisplayKind::kitty) leaving += kKittyDeleteImages;
+  leaving += kLeave;
+  const std::int64_t deadline_ns = MonotonicNowNs() + kLeavingTimeoutNs;
+  // What is still unwritten of a frame is dropped; the part already written is cancelled.
+  display.output = leaving;
+  display.output_written = 0;
+  WriteAllBefore(deadline_ns);
+  // The answer to the last status request would otherwise reach the shell as typed keys.
+  TerminalAnswers answers;
+  while (display.awaiting_answer && MonotonicNowNs() < deadline_ns) {
+    pollfd wait{Descriptor(), POLLIN, 0};
+    if (poll(&wait, 1, 10) > 0 && ReadStatusAnswers(answers)) display.awaiting_answer = false;
+  }
+  tcflush(Descriptor(), TCIFLUSH);
+  close(Descriptor());
+  display_fd = -1;
+  display = Display{};
+}
+
+bool TerminalDisplayOpen() {
+  return display_fd >= 0;
+}
+
+void PresentTerminalDisplay() {
+  if (!TerminalDisplayOpen()) return;
+  Merge(display.pending, Graphics().changed_since_shown);
+  MarkSurfaceShown();
+  display.last_frame_ns = MonotonicNowNs();
+  if (!TerminalTakesFrames() || display.pending.Empty()) return;
+  const std::string frame = EncodeFrame();
+  display.pending = ChangedArea{};
+  if (frame.empty()) return;
+  display.output = frame;
+  display.output += kStatusRequest;
+  display.output_written = 0;
+  display.awaiting_answer = true;
+  display.answer_due_ns = MonotonicNowNs() + kStatusPatienceNs;
+  WriteSome();
+}
+
+void ServiceTerminalDisplay() {
+  if (!TerminalDisplayOpen()) return;
+  const bool written = WriteSome();
+  TerminalAnswers answers;
+  if (ReadStatusAnswers(answers)) display.awaiting_answer = false;
+  if (written && display.awaiting_answer && MonotonicNowNs() >= display.answer_due_ns) {
+    display.awaiting_answer = false;
+  }
+  if (TerminalTakesFrames() && !display.pending.Empty()) PresentTerminalDisplay();
+}
+
+void WaitWithTerminalDisplay(std::int64_t deadline_ns) {
+  while (true) {
+    ServiceTerminalDisplay();
+    if (ShowInterrupted()) return;
+    const std::int64_t left_ns = deadline_ns - MonotonicNowNs();
+    if (left_ns <= kSpinNs) break;
+    pollfd wait{Descriptor(), static_cast<short>(POLLIN | (display.output.empty() ? 0 : POLLOUT)),
+                0};
+    std::int64_t wait_ns = left_ns - kSpinNs;
+    // A terminal that takes a frame and never answers is given the next one on time.
+    if (display.awaiting_answer && display.output.empty()) {
+      wait_ns = std::min(wait_ns, display.answer_due_ns - MonotonicNowNs());
+    }
+    const timespec timeout{static_cast<time_t>(std::max<std::int64_t>(wait_ns, 0) / 1'000'000'000),
+                           static_cast<long>(std::max<std::int64_t>(wait_ns, 0) % 1'000'000'000)};
+    ppoll(&wait, 1, &timeout, nullptr);
+  }
+  SleepUntil(deadline_ns);
+}
+
+void TerminalDrawingResumes() {
+  display.drawing_since_ns = MonotonicNowNs();
+}
+
+void TerminalSurfaceChanged() {
+  if (TerminalDisplayOpen() &&
+      MonotonicNowNs() >=
+          NextRefreshNs(std::max(display.last_frame_ns, display.drawing_since_ns))) {
+    PresentTerminalDisplay();
+    ServiceTerminalDisplay();
+  }
+}
+
+void WaitForTerminalRefresh() {
+  if (!TerminalDisplayOpen()) return;
+  WaitWithTerminalDisplay(NextRefreshNs(std::max(MonotonicNowNs(), display.last_frame_ns)));
+  PresentTerminalDisplay();
+}
+
+void LeaveTerminalDisplayOnSignal() {
+  const int fd = display_fd;
+  if (fd < 0) return;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const auto put = [fd](std::string_view bytes) {
+    if (write(fd, bytes.data(), bytes.size()) < 0) return;
+  };
+  put(kCancelImage);
+  if (display_is_kitty != 0) put(kKittyDeleteImages);
+  put(kLeave);
+}
+
+}  // namespace intro::terminal_display
