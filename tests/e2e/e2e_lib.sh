@@ -75,15 +75,15 @@ start_xvfb() {
   unset WAYLAND_DISPLAY
 }
 
-# start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane with DISPLAY
-# set to the given one, or with no display at all when it is empty; sets `start_us`, `pid` and
-# `pane_tty`.
+# start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane (or of
+# `pane_columns` x `pane_rows` when set) with DISPLAY set to the given one, or with no display at
+# all when it is empty; sets `start_us`, `pid` and `pane_tty`.
 start_in_pane() {
   local chosen_display=$1
   shift
   local environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
   [ -z "$chosen_display" ] || environment+=("DISPLAY=$chosen_display")
-  tmux_cmd new-session -d -s show -x 80 -y 25 -- \
+  tmux_cmd new-session -d -s show -x "${pane_columns:-80}" -y "${pane_rows:-25}" -- \
     "${environment[@]}" "$e2e_dir/pane_runner.sh" "$pane_dir" "$@"
   wait_until 30 test -s "$pane_dir/start_us" || fail "the program did not start in the pane"
   start_us=$(<"$pane_dir/start_us")
