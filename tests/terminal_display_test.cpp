@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal_display/frame_encoder.h"
 #include "platform/terminal_display/half_blocks.h"
 #include "platform/terminal_display/kitty_encoder.h"
 #include "platform/terminal_display/shown_picture.h"
@@ -158,6 +159,11 @@ struct SixelScreen {
 
 std::uint8_t FromPercent(int percent) {
   return static_cast<std::uint8_t>((percent * 255 + 50) / 100);
+}
+
+// A level as it comes back from the whole percent the terminal is given.
+std::uint8_t FromPercentOf(std::uint8_t level) {
+  return FromPercent((level * 100 + 127) / 255);
 }
 
 int ReadNumber(const std::string& text, std::size_t& at) {
@@ -438,6 +444,70 @@ TEST(HalfBlocks, WritesOnlyTheChangedCellsAndTheTerminalThenShowsThePicture) {
                 screen);
     EXPECT_EQ(screen.cells, ExpectedCells(c.now, c.colours_now)) << c.what;
     EXPECT_EQ(screen.cells_written, c.cells_written) << c.what;
+  }
+}
+
+// What a shown pixel must show, worked out on its own: the source pixel it magnifies, or the
+// brightest of those it covers (white over red over black, the only colours used below).
+std::uint8_t ExpectedShownColour(const std::vector<std::uint8_t>& surface, PictureScale scale,
+                                 int x, int y) {
+  if (scale.fraction == 1)
+    return surface[(y / scale.multiple) * kSurfaceWidthPx + x / scale.multiple];
+  const auto rank = [](std::uint8_t colour) { return colour == 15 ? 2 : colour == 4 ? 1 : 0; };
+  std::uint8_t brightest = 0;
+  for (int sy = y * scale.fraction; sy < std::min((y + 1) * scale.fraction, kSurfaceHeightPx);
+       ++sy) {
+    for (int sx = x * scale.fraction; sx < std::min((x + 1) * scale.fraction, kSurfaceWidthPx);
+         ++sx) {
+      const std::uint8_t colour = surface[sy * kSurfaceWidthPx + sx];
+      if (rank(colour) > rank(brightest)) brightest = colour;
+    }
+  }
+  return brightest;
+}
+
+TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
+  for (const PictureScale scale : {PictureScale{1, 1}, PictureScale{2, 1}, PictureScale{1, 7}}) {
+    FrameEncoder encoder = StartFrames(DisplayKind::sixel, scale);
+    SixelScreen screen;
+    screen.width_px = ShownLength(kSurfaceWidthPx, scale);
+    screen.height_px = ShownLength(kSurfaceHeightPx, scale);
+    screen.registers.assign(static_cast<std::size_t>(screen.width_px) * screen.height_px, -1);
+    std::vector<std::uint8_t> surface(kSurfaceWidthPx * kSurfaceHeightPx);
+    Colours colours = DefaultColours();
+    const ChangedArea whole{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+    // The first frame, a red dot, a white bottom row, the red entry turned green.
+    const struct {
+      const char* what;
+      int x_from, x_to, y;
+      std::uint8_t colour;
+      ChangedArea changed;
+    } steps[] = {
+        {"the first frame", 0, -1, 0, 0, whole},
+        {"a red dot", 320, 320, 240, 4, {320, 240, 320, 240}},
+        {"a white bottom row", 0, 639, 479, 15, {0, 479, 639, 479}},
+        {"red turned green", 0, -1, 0, 0, whole},
+    };
+    for (const auto& step : steps) {
+      for (int x = step.x_from; x <= step.x_to; ++x)
+        surface[step.y * kSurfaceWidthPx + x] = step.colour;
+      if (std::string_view(step.what) == "red turned green") colours[4] = ColourValueToRgb(2);
+      const std::string frame = EncodeFrame(encoder, surface.data(), colours, step.changed);
+      ASSERT_EQ(frame.rfind("\x1b[H", 0), 0u) << step.what;
+      DecodeSixel(frame.substr(3), screen);
+      ASSERT_EQ(screen.pixels_written_off_screen, 0);
+      for (int y = 0; y < screen.height_px; ++y) {
+        for (int x = 0; x < screen.width_px; ++x) {
+          const std::uint8_t expected = ExpectedShownColour(surface, scale, x, y);
+          ASSERT_EQ(screen.registers[static_cast<std::size_t>(y) * screen.width_px + x], expected)
+              << step.what << ", scale " << scale.multiple << "/" << scale.fraction << " at " << x
+              << "," << y;
+          ASSERT_EQ(screen.ColourAt(x, y), (Rgb{FromPercentOf(colours[expected].red),
+                                                FromPercentOf(colours[expected].green),
+                                                FromPercentOf(colours[expected].blue)}));
+        }
+      }
+    }
   }
 }
 

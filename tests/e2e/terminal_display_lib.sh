@@ -1,6 +1,6 @@
 # Shared by the end-to-end tests of the terminal display (sourced after e2e_lib.sh, not run): the
 # capture tool's timeline and stills of the same show, an xterm that answers as a VT340 with
-# sixel graphics, and screenshots of it.
+# sixel graphics, and screenshots of it (the xterm's text area is the X screen's top left).
 
 capture_dir=$work/capture
 
@@ -27,7 +27,8 @@ call_ms() {
 # `area_width_px`, `area_height_px`, `cell_width_px`, `cell_height_px`.
 start_in_xterm() {
   xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
-    -xrm 'XTerm*internalBorder: 0' -xrm 'XTerm*cursorBlink: false' -geometry 120x40+0+0 \
+    -xrm 'XTerm*internalBorder: 0' -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*cursorBlink: false' \
+    -geometry 120x40+0+0 \
     -e bash -c 'tty >"$0/tty" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"' \
     "$pane_dir" "$e2e_dir/pane_runner.sh" "$pane_dir" "$@" >"$work/xterm.log" 2>&1 &
   wait_until 30 test -s "$pane_dir/start_us" ||
@@ -41,11 +42,6 @@ start_in_xterm() {
   area_height_px=$(awk -F ': *' '$1 ~ /Height/ { print $2 }' <<<"$geometry")
   cell_width_px=$((area_width_px / 120))
   cell_height_px=$((area_height_px / 40))
-}
-
-# An xterm has no pane to read; failures show the screenshots' verdicts instead.
-pane_screen() {
-  echo "(an xterm)"
 }
 
 # screenshot FILE: the X screen as a binary PPM.

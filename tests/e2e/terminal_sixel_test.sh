@@ -12,6 +12,10 @@
 # Usage: terminal_sixel_test.sh INTRO INTRO_CAPTURE COMPARE_WINDOW_SHOT PTY_RELAY direct|slow
 source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/terminal_display_lib.sh"
+# An xterm has no pane to read; failures show the screenshots' verdicts instead.
+pane_screen() {
+  echo "(an xterm)"
+}
 intro=$1
 intro_capture=$2
 compare_window_shot=$3

@@ -40,8 +40,14 @@ void RenderRows(const IndexedPicture& source, const Colours& colours, PictureSca
     const int m = scale.multiple;
     for (int y = first_row; y <= last_row; ++y) {
       std::uint8_t* row = &shown.colour_numbers[static_cast<std::size_t>(y) * m * shown.width_px];
+      const std::uint8_t* source_row =
+          &source.colour_numbers[static_cast<std::size_t>(y) * source.width_px];
+      if (m == 1) {
+        std::copy_n(source_row, source.width_px, row);
+        continue;
+      }
       for (int x = 0; x < source.width_px; ++x)
-        std::fill_n(row + x * m, m, source.At(x, y));
+        std::fill_n(row + x * m, m, source_row[x]);
       for (int copy = 1; copy < m; ++copy)
         std::copy_n(row, shown.width_px, row + copy * shown.width_px);
     }

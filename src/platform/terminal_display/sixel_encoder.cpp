@@ -1,6 +1,6 @@
 // The sixel encoder. Each band is written colour by colour: a colour's pass starts at the band's
-// left edge, skips the columns left of the span with empty sixels, and ends at the last column
-// holding that colour. Runs of one sixel are counted out with the repeat introducer.
+// left edge, skips the columns before the first that holds the colour with empty sixels, and ends
+// at the last column holding it. Runs of one sixel are counted out with the repeat introducer.
 #include "platform/terminal_display/sixel_encoder.h"
 
 #include <algorithm>
@@ -46,6 +46,7 @@ std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colou
   const int width = picture.width_px;
   // bits[colour][x]: the rows of the band under way that hold the colour at x.
   std::vector<std::vector<std::uint8_t>> bits(kPaletteEntries, std::vector<std::uint8_t>(width));
+  std::array<int, kPaletteEntries> first_x{};
   std::array<int, kPaletteEntries> last_x{};
   std::uint16_t all_used = 0;
   std::string body;
@@ -56,6 +57,7 @@ std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colou
     band_row = band.group;
     right_edge = std::max(right_edge, band.right_px + 1);
     std::uint16_t used = 0;
+    first_x.fill(width);
     last_x.fill(-1);
     const int top = band.group * kSixelBandHeightPx;
     const int bottom = std::min(top + kSixelBandHeightPx, picture.height_px);
@@ -66,6 +68,7 @@ std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colou
         const std::uint8_t colour = row[x];
         bits[colour][x] |= bit;
         used |= static_cast<std::uint16_t>(1u << colour);
+        first_x[colour] = std::min(first_x[colour], x);
         last_x[colour] = std::max(last_x[colour], x);
       }
     }
@@ -78,8 +81,8 @@ std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colou
       body += '#';
       AppendNumber(body, colour);
       std::vector<std::uint8_t>& rows = bits[colour];
-      AppendRun(body, kEmptySixel, band.left_px);
-      int x = band.left_px;
+      AppendRun(body, kEmptySixel, first_x[colour]);
+      int x = first_x[colour];
       while (x <= last_x[colour]) {
         const std::uint8_t value = rows[x];
         int run_end = x + 1;
@@ -88,7 +91,7 @@ std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colou
         AppendRun(body, static_cast<char>(kEmptySixel + value), run_end - x);
         x = run_end;
       }
-      std::fill(rows.begin() + band.left_px, rows.begin() + band.right_px + 1, 0);
+      std::fill(rows.begin() + first_x[colour], rows.begin() + last_x[colour] + 1, 0);
     }
   }
   const int height = std::min((band_row + 1) * kSixelBandHeightPx, picture.height_px);

@@ -18,10 +18,9 @@
 
 #include "platform/real/real_platform.h"
 #include "platform/state.h"
+#include "platform/terminal_display/frame_encoder.h"
 #include "platform/terminal_display/half_blocks.h"
 #include "platform/terminal_display/kitty_encoder.h"
-#include "platform/terminal_display/shown_picture.h"
-#include "platform/terminal_display/sixel_encoder.h"
 
 namespace intro::terminal_display {
 namespace {
@@ -48,11 +47,7 @@ constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 struct Display {
   DisplayKind kind = DisplayKind::none;
   PictureScale scale;
-  // The surface's colour numbers as last copied, and the picture as shown and as last sent.
-  IndexedPicture surface;
-  IndexedPicture shown;
-  IndexedPicture sent;
-  Colours sent_colours{};
+  FrameEncoder frames;
   // Surface changes not yet sent.
   ChangedArea pending;
   std::string output;
@@ -175,58 +170,6 @@ bool Choose(std::optional<DisplayKind> requested) {
   return true;
 }
 
-void ResetPictures() {
-  display.surface = BlankPicture(kSurfaceWidthPx, kSurfaceHeightPx);
-  const int width_px = ShownLength(kSurfaceWidthPx, display.scale);
-  const int height_px = ShownLength(kSurfaceHeightPx, display.scale);
-  display.shown = BlankPicture(width_px, height_px);
-  display.sent = BlankPicture(width_px, height_px);
-  // No colour of the palette: every pixel is sent with the first frame.
-  display.sent_colours.fill(Rgb{1, 2, 3});
-  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
-}
-
-// The frame for the pending changes, or nothing when they change nothing shown.
-std::string EncodeFrame() {
-  const ChangedArea area = display.pending;
-  const auto& pixels = Graphics().pixels;
-  for (int y = area.top; y <= area.bottom; ++y) {
-    const auto* row = &pixels[static_cast<std::size_t>(y) * kSurfaceWidthPx];
-    std::copy(row, row + kSurfaceWidthPx,
-              &display.surface.colour_numbers[static_cast<std::size_t>(y) * kSurfaceWidthPx]);
-  }
-  const Colours colours = ShownColours();
-  RenderRows(display.surface, colours, display.scale, area.top, area.bottom, display.shown);
-  const int first_row = area.top * display.scale.multiple / display.scale.fraction;
-  const int last_row = ((area.bottom + 1) * display.scale.multiple - 1) / display.scale.fraction;
-  const int group_px = display.kind == DisplayKind::blocks ? kCellHeightPx : kSixelBandHeightPx;
-  const std::vector<ChangedSpan> spans = ChangedSpans(
-      display.shown, colours, display.sent, display.sent_colours, group_px, first_row, last_row);
-  std::string frame;
-  if (!spans.empty()) {
-    switch (display.kind) {
-      case DisplayKind::sixel:
-        frame = "\x1b[H" + EncodeSixelBands(display.shown, colours, spans);
-        break;
-      case DisplayKind::kitty:
-        frame = "\x1b[H" + EncodeKittyImage(display.shown, colours);
-        break;
-      default:
-        frame =
-            EncodeChangedCells(display.shown, colours, display.sent, display.sent_colours, spans);
-        break;
-    }
-  }
-  const std::size_t first = static_cast<std::size_t>(first_row) * display.shown.width_px;
-  const std::size_t end = static_cast<std::size_t>(last_row + 1) * display.shown.width_px;
-  std::copy(
-      display.shown.colour_numbers.begin() + first,
-      display.shown.colour_numbers.begin() + std::min(end, display.shown.colour_numbers.size()),
-      display.sent.colour_numbers.begin() + first);
-  display.sent_colours = colours;
-  return frame;
-}
-
 bool TerminalTakesFrames() {
   return !display.awaiting_answer && display.output.empty();
 }
@@ -251,7 +194,8 @@ bool OpenTerminalDisplay(std::optional<DisplayKind> requested) {
     return false;
   }
   display_is_kitty = display.kind == DisplayKind::kitty ? 1 : 0;
-  ResetPictures();
+  display.frames = StartFrames(display.kind, display.scale);
+  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
   Send(kStart);
   display.grid_origin_ns = MonotonicNowNs();
   display.last_frame_ns = display.grid_origin_ns;
@@ -292,7 +236,8 @@ void PresentTerminalDisplay() {
   MarkSurfaceShown();
   display.last_frame_ns = MonotonicNowNs();
   if (!TerminalTakesFrames() || display.pending.Empty()) return;
-  const std::string frame = EncodeFrame();
+  const std::string frame =
+      EncodeFrame(display.frames, Graphics().pixels.data(), ShownColours(), display.pending);
   display.pending = ChangedArea{};
   if (frame.empty()) return;
   display.output = frame;
