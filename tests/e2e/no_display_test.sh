@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
 # With no display at all the whole start-up report still plays, then the program ends with exit
 # code 1 and leaves the finished report standing, the cursor at column 1 of row 18 and the
-# terminal's mode put back. Keys typed meanwhile are neither shown nor left for the shell.
-# Usage: no_display_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE
+# terminal's mode put back. Keys typed meanwhile are neither shown nor left for the shell. The
+# tmux pane answers the terminal display's questions without offering graphics; given PTY_RELAY,
+# the program runs behind a relay that passes nothing back, a terminal that answers nothing, and
+# gives up on it after a second.
+# Usage: no_display_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE [PTY_RELAY]
 source "$(dirname "$0")/e2e_lib.sh"
 intro=$1
 report_screen=$2
+# The report's pauses add up to 103.15 s.
+earliest_exit_ms=103150
+program=("$intro")
+if [ $# -ge 3 ]; then
+  program=("$3" --deaf -- "$intro")
+  earliest_exit_ms=104150
+fi
 
-start_in_pane "" "$intro"
-sleep_until_ms 2000
-expect_quiet_terminal
+start_in_pane "" "${program[@]}"
+if [ $# -lt 3 ]; then
+  # The relay holds the pane raw; the program's own terminal is the relay's.
+  sleep_until_ms 2000
+  expect_quiet_terminal
+fi
 sleep_until_ms 50000
 tmux_cmd send-keys -t show "typed while the report runs" Enter
 wait_for_exit 180
 expect_status 1
-# The report's pauses add up to 103.15 s.
-expect_between "$run_ms" 103150 105000 "the time of the exit (ms)"
+expect_between "$run_ms" "$earliest_exit_ms" $((earliest_exit_ms + 1850)) "the time of the exit (ms)"
 expect_screen "$report_screen"
 cursor=$(tmux_cmd display-message -p -t show '#{cursor_x},#{cursor_y}')
 [ "$cursor" = 0,17 ] || fail "the cursor should stand at column 1 of row 18, not at $cursor (0-based)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The show in the terminal ended early, with half blocks in a tmux pane: Ctrl-C (break) ends it at
-# once with exit code 255, a TERM signal as the signal asks; either way the pane is cleared, the
-# cursor shown again and the terminal's mode put back.
+# once with exit code 255, a TERM signal as the signal asks (the shell then says "Terminated");
+# either way the pane is cleared, the cursor shown again and the terminal's mode put back.
 # Usage: terminal_end_test.sh INTRO INTRO_CAPTURE break|TERM
 source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/terminal_display_lib.sh"
@@ -27,7 +27,9 @@ fi
 wait_for_exit 10
 expect_status "$expected_status"
 expect_between $((run_ms - sent_ms)) 0 500 "the time from the $ending to the exit (ms)"
-expect_blank_screen
+# The shell says "Terminated" of a program that a TERM signal ended; the program left nothing.
+shown=$(pane_screen | grep -vx Terminated | tr -d '\n')
+[ -z "$shown" ] || fail "the screen is not cleared: $(pane_screen)"
 [ "$(tmux_cmd display-message -p -t show '#{cursor_flag}')" = 1 ] || fail "the cursor is hidden"
 expect_terminal_restored
 echo "exit $status $((run_ms - sent_ms)) ms after the $ending"
