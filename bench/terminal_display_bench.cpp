@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/state.h"
+#include "platform/surface.h"
 #include "platform/terminal_display/frame_encoder.h"
 #include "platform/virtual/virtual_machine.h"
+#include "tools/virtual_show.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main() {
     }
   };
   intro::VirtualConfig config;
-  config.start_time = intro::backend::TimeOfDay{12, 34, 56, 78};
+  config.start_time = intro::TimeOfDay{12, 34, 56, 78};
   intro::RunVirtualShow(config, observer);
   std::printf("%-28s %8s %14s %10s %10s\n", "display", "frames", "bytes", "mean_ms", "max_ms");
   for (const Run& run : runs) {

@@ -8,17 +8,18 @@
 # shown and the terminal's mode put back; the bytes the show wrote are counted on the way.
 # Usage: terminal_blocks_test.sh INTRO INTRO_CAPTURE COMPARE_PANE_CELLS PTY_RELAY
 source "$(dirname "$0")/e2e_lib.sh"
-source "$(dirname "$0")/terminal_display_lib.sh"
 intro=$1
 intro_capture=$2
 compare_pane_cells=$3
 pty_relay=$4
 
-capture_stills "$intro_capture"
+capture_show "$intro_capture"
 show_ms=$(call_ms 17 end)
 moment_names=(complete-title-card first-caption)
 moment_ms=($(($(call_ms 4 end) - 2500)) $(($(call_ms 8 start) + 2500)))
-capture_stills "$intro_capture" "${moment_ms[@]}"
+still_arguments=()
+for ms in "${moment_ms[@]}"; do still_arguments+=(--still "$ms"); done
+capture_show "$intro_capture" "${still_arguments[@]}"
 
 pane_columns=100
 pane_rows=40

@@ -4,12 +4,11 @@
 # either way the pane is cleared, the cursor shown again and the terminal's mode put back.
 # Usage: terminal_end_test.sh INTRO INTRO_CAPTURE break|TERM
 source "$(dirname "$0")/e2e_lib.sh"
-source "$(dirname "$0")/terminal_display_lib.sh"
 intro=$1
 intro_capture=$2
 ending=$3
 
-capture_stills "$intro_capture"
+capture_show "$intro_capture"
 moment_ms=$(($(call_ms 4 start) + 3000))
 pane_columns=100
 pane_rows=40

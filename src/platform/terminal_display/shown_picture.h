@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/state.h"
+#include "platform/surface.h"
 
 namespace intro::terminal_display {
 

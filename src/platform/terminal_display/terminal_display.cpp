@@ -1,8 +1,10 @@
-// The terminal display on POSIX: its own non-blocking descriptor on the controlling terminal, the
-// questions asked at graphics start, the picture at the size that fits the text area, and frames
-// paced by the terminal's answers to status requests.
-#include "platform/terminal_display/terminal_display.h"
-
+// The terminal display: the graphics shown in the terminal the program runs in, as sixel images,
+// kitty images or truecolour half blocks, for when there is no window system (or when
+// INTRO_DISPLAY asks for one of them). It has a non-blocking descriptor of its own on the
+// controlling terminal; at graphics start it asks the terminal what it shows and sizes the
+// picture to the text area. Output never holds the show up: each frame is followed by a status
+// request, and nothing new is sent until the terminal has answered it; what changes meanwhile
+// goes out with the next frame.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,15 +14,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/real/real_platform.h"
-#include "platform/state.h"
+#include "platform/posix/display.h"
+#include "platform/surface.h"
 #include "platform/terminal_display/frame_encoder.h"
 #include "platform/terminal_display/half_blocks.h"
 #include "platform/terminal_display/kitty_encoder.h"
+#include "platform/terminal_display/terminal_answers.h"
 
 namespace intro::terminal_display {
 namespace {
@@ -33,8 +38,8 @@ constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
 // Leaving waits this long at most for the terminal to take the last bytes.
 constexpr std::int64_t kLeavingTimeoutNs = 1000 * kNsPerMs;
 constexpr std::int64_t kRefreshIntervalNs = 1'000'000'000 / 60;
-// The last stretch of a wait is left to the clock's own precise sleep.
-constexpr std::int64_t kSpinNs = 100'000;
+// Tried after the window.
+constexpr int kTerminalPreference = 20;
 
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
 constexpr std::string_view kTextAreaQuery = "\x1b[14t";
@@ -55,9 +60,6 @@ struct Display {
   bool awaiting_answer = false;
   std::int64_t answer_due_ns = 0;
   std::string unread;
-  std::int64_t last_frame_ns = 0;
-  std::int64_t drawing_since_ns = 0;
-  std::int64_t grid_origin_ns = 0;
 };
 
 Display display;
@@ -67,6 +69,12 @@ volatile sig_atomic_t display_is_kitty = 0;
 
 int Descriptor() {
   return display_fd;
+}
+
+std::int64_t NowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void Merge(ChangedArea& into, const ChangedArea& area) {
@@ -121,7 +129,7 @@ bool ReadStatusAnswers(TerminalAnswers& answers) {
 // Writes everything, waiting for the terminal to take it until `deadline_ns` at most.
 void WriteAllBefore(std::int64_t deadline_ns) {
   while (!WriteSome()) {
-    const std::int64_t left_ns = deadline_ns - MonotonicNowNs();
+    const std::int64_t left_ns = deadline_ns - NowNs();
     if (left_ns <= 0) return;
     pollfd wait{Descriptor(), POLLOUT, 0};
     poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1);
@@ -134,12 +142,12 @@ TerminalAnswers AskTerminal(bool ask_text_area) {
   std::string questions(kKittyQuery);
   if (ask_text_area) questions += kTextAreaQuery;
   questions += kDeviceAttributesQuery;
-  const std::int64_t deadline_ns = MonotonicNowNs() + kAnswerTimeoutNs;
+  const std::int64_t deadline_ns = NowNs() + kAnswerTimeoutNs;
   display.output = questions;
   WriteAllBefore(deadline_ns);
   TerminalAnswers answers;
   while (!answers.device_attributes) {
-    const std::int64_t left_ns = deadline_ns - MonotonicNowNs();
+    const std::int64_t left_ns = deadline_ns - NowNs();
     if (left_ns <= 0) break;
     pollfd wait{Descriptor(), POLLIN, 0};
     if (poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1) > 0) ReadStatusAnswers(answers);
@@ -174,14 +182,12 @@ bool TerminalTakesFrames() {
   return !display.awaiting_answer && display.output.empty();
 }
 
-std::int64_t NextRefreshNs(std::int64_t after_ns) {
-  return display.grid_origin_ns +
-         ((after_ns - display.grid_origin_ns) / kRefreshIntervalNs + 1) * kRefreshIntervalNs;
-}
-
-}  // namespace
-
-bool OpenTerminalDisplay(std::optional<DisplayKind> requested) {
+// Opens the display INTRO_DISPLAY names (sixel, kitty or blocks), or with the variable unset the
+// graphics the terminal says it shows. False when there is no terminal, it shows no graphics, or
+// the variable names another display; nothing is then left on the screen.
+bool Open() {
+  const std::optional<DisplayKind> requested = RequestedDisplay(std::getenv("INTRO_DISPLAY"));
+  if (requested == DisplayKind::window || requested == DisplayKind::none) return false;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   display = Display{};
@@ -197,26 +203,24 @@ bool OpenTerminalDisplay(std::optional<DisplayKind> requested) {
   display.frames = StartFrames(display.kind, display.scale);
   display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
   Send(kStart);
-  display.grid_origin_ns = MonotonicNowNs();
-  display.last_frame_ns = display.grid_origin_ns;
-  display.drawing_since_ns = display.grid_origin_ns;
   return true;
 }
 
-void CloseTerminalDisplay() {
-  if (!TerminalDisplayOpen()) return;
+// Takes the picture away and shows the cursor again.
+void Close() {
+  if (display_fd < 0) return;
   std::string leaving;
+  // What is still unwritten of a frame is dropped; the part already written is cancelled.
   if (display.output_written > 0) leaving += kCancelImage;
   if (display.kind == DisplayKind::kitty) leaving += kKittyDeleteImages;
   leaving += kLeave;
-  const std::int64_t deadline_ns = MonotonicNowNs() + kLeavingTimeoutNs;
-  // What is still unwritten of a frame is dropped; the part already written is cancelled.
+  const std::int64_t deadline_ns = NowNs() + kLeavingTimeoutNs;
   display.output = leaving;
   display.output_written = 0;
   WriteAllBefore(deadline_ns);
   // The answer to the last status request would otherwise reach the shell as typed keys.
   TerminalAnswers answers;
-  while (display.awaiting_answer && MonotonicNowNs() < deadline_ns) {
+  while (display.awaiting_answer && NowNs() < deadline_ns) {
     pollfd wait{Descriptor(), POLLIN, 0};
     if (poll(&wait, 1, 10) > 0 && ReadStatusAnswers(answers)) display.awaiting_answer = false;
   }
@@ -226,15 +230,10 @@ void CloseTerminalDisplay() {
   display = Display{};
 }
 
-bool TerminalDisplayOpen() {
-  return display_fd >= 0;
-}
-
-void PresentTerminalDisplay() {
-  if (!TerminalDisplayOpen()) return;
+// Sends what changed since the last frame, unless the terminal has yet to take that one in: then
+// the changes wait for its answer.
+void Present() {
   Merge(display.pending, Graphics().changed_since_shown);
-  MarkSurfaceShown();
-  display.last_frame_ns = MonotonicNowNs();
   if (!TerminalTakesFrames() || display.pending.Empty()) return;
   const std::string frame =
       EncodeFrame(display.frames, Graphics().pixels.data(), ShownColours(), display.pending);
@@ -244,61 +243,29 @@ void PresentTerminalDisplay() {
   display.output += kStatusRequest;
   display.output_written = 0;
   display.awaiting_answer = true;
-  display.answer_due_ns = MonotonicNowNs() + kStatusPatienceNs;
+  display.answer_due_ns = NowNs() + kStatusPatienceNs;
   WriteSome();
 }
 
-void ServiceTerminalDisplay() {
-  if (!TerminalDisplayOpen()) return;
+// Writes what the terminal takes without waiting, reads its answers, and sends the changes that
+// waited for an answer.
+bool ServiceEvents() {
   const bool written = WriteSome();
   TerminalAnswers answers;
   if (ReadStatusAnswers(answers)) display.awaiting_answer = false;
-  if (written && display.awaiting_answer && MonotonicNowNs() >= display.answer_due_ns) {
+  if (written && display.awaiting_answer && NowNs() >= display.answer_due_ns) {
     display.awaiting_answer = false;
   }
-  if (TerminalTakesFrames() && !display.pending.Empty()) PresentTerminalDisplay();
+  if (TerminalTakesFrames() && !display.pending.Empty()) Present();
+  return false;
 }
 
-void WaitWithTerminalDisplay(std::int64_t deadline_ns) {
-  while (true) {
-    ServiceTerminalDisplay();
-    if (ShowInterrupted()) return;
-    const std::int64_t left_ns = deadline_ns - MonotonicNowNs();
-    if (left_ns <= kSpinNs) break;
-    pollfd wait{Descriptor(), static_cast<short>(POLLIN | (display.output.empty() ? 0 : POLLOUT)),
-                0};
-    std::int64_t wait_ns = left_ns - kSpinNs;
-    // A terminal that takes a frame and never answers is given the next one on time.
-    if (display.awaiting_answer && display.output.empty()) {
-      wait_ns = std::min(wait_ns, display.answer_due_ns - MonotonicNowNs());
-    }
-    const timespec timeout{static_cast<time_t>(std::max<std::int64_t>(wait_ns, 0) / 1'000'000'000),
-                           static_cast<long>(std::max<std::int64_t>(wait_ns, 0) % 1'000'000'000)};
-    ppoll(&wait, 1, &timeout, nullptr);
-  }
-  SleepUntil(deadline_ns);
+std::int64_t RefreshIntervalNs() {
+  return kRefreshIntervalNs;
 }
 
-void TerminalDrawingResumes() {
-  display.drawing_since_ns = MonotonicNowNs();
-}
-
-void TerminalSurfaceChanged() {
-  if (TerminalDisplayOpen() &&
-      MonotonicNowNs() >=
-          NextRefreshNs(std::max(display.last_frame_ns, display.drawing_since_ns))) {
-    PresentTerminalDisplay();
-    ServiceTerminalDisplay();
-  }
-}
-
-void WaitForTerminalRefresh() {
-  if (!TerminalDisplayOpen()) return;
-  WaitWithTerminalDisplay(NextRefreshNs(std::max(MonotonicNowNs(), display.last_frame_ns)));
-  PresentTerminalDisplay();
-}
-
-void LeaveTerminalDisplayOnSignal() {
+// Ends any image under way, clears the screen and shows the cursor. Async-signal-safe.
+void LeaveOnSignal() {
   const int fd = display_fd;
   if (fd < 0) return;
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -310,4 +277,18 @@ void LeaveTerminalDisplayOnSignal() {
   put(kLeave);
 }
 
+// The answers to the status requests arrive on the descriptor; the output waiting to be written
+// goes out at the next look, at least every 10 ms.
+[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
+    .preference = kTerminalPreference,
+    .open = Open,
+    .close = Close,
+    .present = Present,
+    .service_events = ServiceEvents,
+    .event_fd = Descriptor,
+    .refresh_interval_ns = RefreshIntervalNs,
+    .leave_on_signal = LeaveOnSignal,
+});
+
+}  // namespace
 }  // namespace intro::terminal_display
