@@ -131,6 +131,26 @@ call_ms() {
     "$capture_dir/timeline.tsv"
 }
 
+# capture_show_moments INTRO_CAPTURE_PROGRAM: the moments the whole-show tests look at, each at
+# least 2.5 s inside a pause: the title card before and after its byline, both caption cards and
+# the complete credits card. Sets `show_ms`, `moment_names` and `moment_ms`, and writes the capture
+# tool's stills of those moments.
+capture_show_moments() {
+  capture_show "$1"
+  show_ms=$(call_ms 17 end)
+  moment_names=(title-and-underline complete-title-card first-caption second-caption credits)
+  moment_ms=(
+    $(($(call_ms 4 start) + 3000))
+    $(($(call_ms 4 end) - 2500))
+    $(($(call_ms 8 start) + 2500))
+    $(($(call_ms 13 start) + 2500))
+    $(($(call_ms 16 end) - 4000))
+  )
+  local still_arguments=()
+  for ms in "${moment_ms[@]}"; do still_arguments+=(--still "$ms"); done
+  capture_show "$1" "${still_arguments[@]}"
+}
+
 # report_pause_ms N start|end: when the report's Nth pause (from 1) begins or ends, in whole ms.
 report_pause_ms() {
   awk -F '\t' -v line=$(($1 + 1)) -v edge="$2" \

@@ -71,20 +71,7 @@ expect_cleared_xterm() {
     fail "the xterm shows no cursor in its first cell"
 }
 
-capture_show "$intro_capture"
-show_ms=$(call_ms 17 end)
-# Each moment lies at least 2.5 s inside a pause.
-moment_names=(title-and-underline complete-title-card first-caption second-caption credits)
-moment_ms=(
-  $(($(call_ms 4 start) + 3000))
-  $(($(call_ms 4 end) - 2500))
-  $(($(call_ms 8 start) + 2500))
-  $(($(call_ms 13 start) + 2500))
-  $(($(call_ms 16 end) - 4000))
-)
-still_arguments=()
-for ms in "${moment_ms[@]}"; do still_arguments+=(--still "$ms"); done
-capture_show "$intro_capture" "${still_arguments[@]}"
+capture_show_moments "$intro_capture"
 
 start_xvfb 1024x768x24
 program=("$intro")
