@@ -67,6 +67,9 @@ std::string ConsoleRowText(int row);
 void ResetConsole();
 // Clears the console model and the terminal without the break check of the console writes.
 void ClearConsole();
+// Shows the whole console on the terminal again, for when something else wrote on it meanwhile:
+// the terminal cleared, every row as the model holds it, the cursor where the model has it.
+void RedrawConsole();
 
 void ResetRandom();
 // Draws made by RandomBelow since the last reset.
