@@ -14,7 +14,9 @@
 # - show: Ctrl-Z during the particle fountain, 5 s stopped, fg: the window stands still while the
 #   program is stopped and goes on after; the pane shows the whole report again; the show ends
 #   with exit code 0, the time stopped later than the capture tool's timeline says.
-# Usage: job_control_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE report|background
+# - unwatched: Ctrl-Z with no shell over the program (its process group orphaned), so the system
+#   drops the stop: the program plays on with the terminal still quiet, on time.
+# Usage: job_control_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE report|background|unwatched
 #        job_control_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE show INTRO_CAPTURE_PROGRAM
 source "$(dirname "$0")/e2e_lib.sh"
 intro=$1
@@ -108,6 +110,7 @@ case $moment in
     fi
     start_from_shell "" "$intro"
     ;;
+  unwatched) start_in_pane "" "$intro" ;;
   show)
     intro_capture=$4
     "$intro_capture" --time 12:34:56.78 --fps 60 --out "$work/capture" >/dev/null
@@ -155,6 +158,15 @@ case $moment in
     sleep 1
     continue_program 1,3 spinner_shown
     ;;
+  unwatched)
+    tmux_cmd send-keys -t show C-z
+    sleep_until_ms 2500
+    [ "$(terminal_mode)" = "$running_mode" ] ||
+      fail "after the dropped stop the terminal's mode is not the program's: $(local_flags)"
+    echo "after Ctrl-Z with no shell: $(local_flags)"
+    # The break shows at the third report line's write, at 4 s.
+    sleep_until_ms 3500
+    ;;
   show)
     sleep_until_ms 100000
     wait_until 50 xdotool search --name '^intro$' >/dev/null ||
@@ -193,14 +205,22 @@ tmux_cmd send-keys -t show C-c
 wait_for_exit 30
 expect_status 255
 expect_terminal_restored
-{ head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
+case $moment in
+  report)
+    # The spinner's first frame, which the pause put off by the time stopped.
+    { head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
+    due_ms=$((10000 + stopped_ms))
+    expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) "the time of the exit (ms)"
+    ;;
+  background)
+    # The spinner's next frame.
+    { head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
+    expect_between "$run_ms" "$break_ms" $((break_ms + 300)) "the time of the exit (ms)"
+    ;;
+  unwatched)
+    { head -n 2 "$report_screen" && echo "^C"; } >"$work/expected"
+    expect_between "$run_ms" 3900 4700 "the time of the exit (ms)"
+    ;;
+esac
 expect_screen "$work/expected"
-if [ "$moment" = report ]; then
-  # The spinner's first frame, which the pause put off by the time stopped.
-  due_ms=$((10000 + stopped_ms))
-  expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) "the time of the exit (ms)"
-else
-  # The spinner's next frame.
-  expect_between "$run_ms" "$break_ms" $((break_ms + 300)) "the time of the exit (ms)"
-fi
 echo "exit 255 after $run_ms ms, $stopped_ms ms of it stopped, ^C at the next write"

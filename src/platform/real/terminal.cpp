@@ -109,9 +109,12 @@ void OnStop(int) {
   signal(SIGTSTP, SIG_DFL);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
-  // Continued. A further Ctrl-Z waits until this one is accounted for.
+  // Continued, or never stopped: the system drops the stop of a process group that no shell
+  // watches over (an orphaned one). Either way the show goes on and takes the terminal again. A
+  // further Ctrl-Z waits until this one is accounted for.
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   ClockGoesOn();
+  take_pending = 1;
   Install(SIGTSTP, OnStop);
   errno = saved_errno;
 }
