@@ -36,8 +36,9 @@ local_flags() {
   stty -F "$pane_tty" -a | grep -E '(^| )-?icanon( |$)'
 }
 
+# The pane's rows that are not blank, to quote in the test's output.
 show_pane_rows() {
-  pane_screen | sed -n "1,$1p" | sed 's/^/  | /'
+  pane_screen | sed '/^$/d; s/^/  | /'
 }
 
 # Ctrl-Z; sets `stop_ms`.
@@ -48,7 +49,7 @@ stop_program() {
   wait_until 5 pane_shows 'Stopped' || fail_with_state "the shell did not report the stop"
   echo "stopped at $stop_ms ms; the terminal then: $(local_flags)"
   echo "the pane while stopped:"
-  show_pane_rows 25 | sed '/^  | $/d'
+  show_pane_rows
 }
 
 # The first ROWS rows of the report alone.
@@ -88,7 +89,7 @@ continue_program() {
   wait_until 5 program_running || fail_with_state "fg did not continue the program"
   wait_until 5 "${@:2}" || fail_with_state "after fg the pane does not show what it should"
   echo "continued at $continue_ms ms; the pane after fg:"
-  show_pane_rows 25 | sed '/^  | $/d'
+  show_pane_rows
   local cursor
   cursor=$(tmux_cmd display-message -p -t show '#{cursor_x},#{cursor_y}')
   [ "$cursor" = "$1" ] || fail "after fg the cursor stands at $cursor (0-based), not at $1"
