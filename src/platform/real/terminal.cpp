@@ -79,9 +79,13 @@ void GiveTerminalBack() {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+// Calls that a handled signal cuts short are taken up again where the system can, so that a stop
+// and a continue go unnoticed by the libraries underneath; sleeps never are, and the pause
+// relies on that to look at what the signal asked for.
 void Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }
