@@ -154,7 +154,9 @@ void TakeTerminalBackIfContinued() {
   take_pending = 0;
   TakeTerminal();
   // Whatever the shell wrote while the program was stopped goes; the console stands as before.
-  if (isatty(STDOUT_FILENO)) RedrawConsole();
+  // Standard output may be a pipe to the terminal too, so the console is sent again whatever it
+  // is.
+  RedrawConsole();
 }
 
 namespace backend {
