@@ -4,9 +4,10 @@
 # again (the same mode as before the stop: no echo, no line mode) and shows the console anew, the
 # shell's lines gone and the cursor where it stood; its pauses go on where they stood, so its
 # times move on by the time it was stopped. The terminal's mode is read from outside with stty.
-# - report, in bash (which puts its own mode back when a job stops): Ctrl-Z in the 6 s pause
-#   after "SoRRY No SouND !" (4 s to 10 s), 2 s stopped, fg; then Ctrl-C still shows "^C" at the
-#   next write, the spinner's first frame, and exits 255.
+# The moments come from the capture tool's timeline and report pauses.
+# - report, in bash (which puts its own mode back when a job stops): Ctrl-Z halfway through the
+#   6 s pause after "SoRRY No SouND !" (the report's third), 2 s stopped, fg; then Ctrl-C still
+#   shows "^C" at the next write, the spinner's first frame, and exits 255.
 # - background: the same stop, then bg, in a shell that leaves the terminal's mode to its jobs
 #   and has set tostop: while stopped and then in the background the terminal keeps the mode the
 #   program found; the program runs on until its next write, which job control stops (SIGTTOU);
@@ -15,13 +16,17 @@
 #   program is stopped and goes on after; the pane shows the whole report again; the show ends
 #   with exit code 0, the time stopped later than the capture tool's timeline says.
 # - unwatched: Ctrl-Z with no shell over the program (its process group orphaned), so the system
-#   drops the stop: the program plays on with the terminal still quiet, on time.
-# Usage: job_control_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE report|background|unwatched
-#        job_control_test.sh INTRO_PROGRAM REPORT_SCREEN_FILE show INTRO_CAPTURE_PROGRAM
+#   drops the stop: the program plays on with the terminal still quiet, on time; Ctrl-C shows at
+#   the third report line's write.
+# Usage: job_control_test.sh INTRO_PROGRAM INTRO_CAPTURE_PROGRAM REPORT_SCREEN_FILE
+#          report|background|unwatched|show
 source "$(dirname "$0")/e2e_lib.sh"
 intro=$1
-report_screen=$2
-moment=$3
+intro_capture=$2
+report_screen=$3
+moment=$4
+
+capture_show "$intro_capture"
 
 program_stopped() {
   [[ $(ps -o stat= -p "$pid") == T* ]]
@@ -113,14 +118,8 @@ case $moment in
     ;;
   unwatched) start_in_pane "" "$intro" ;;
   show)
-    intro_capture=$4
-    "$intro_capture" --time 12:34:56.78 --fps 60 --out "$work/capture" >/dev/null
-    call_ms() {
-      awk -F '\t' -v call="$1" -v column="$2" '$1 == call { printf "%d\n", $column }' \
-        "$work/capture/timeline.tsv"
-    }
-    show_ms=$(call_ms 17 4)
-    fountain_ms=$(call_ms 5 3)
+    show_ms=$(call_ms 17 end)
+    fountain_ms=$(call_ms 5 start)
     start_xvfb 1280x1024x24
     start_shell_pane bash
     start_from_shell "$display" "$intro"
@@ -132,15 +131,17 @@ expect_quiet_terminal
 running_mode=$(terminal_mode)
 echo "the terminal while the program runs: $(local_flags)"
 
+spinner_wait_start_ms=$(report_pause_ms 3 start)
+spinner_wait_end_ms=$(report_pause_ms 3 end)
 case $moment in
   report)
-    sleep_until_ms 5000
+    sleep_until_ms $(((spinner_wait_start_ms + spinner_wait_end_ms) / 2))
     stop_program
     sleep 2
     continue_program 0,3 report_rows_shown 3
     ;;
   background)
-    sleep_until_ms 5000
+    sleep_until_ms $(((spinner_wait_start_ms + spinner_wait_end_ms) / 2))
     stop_program
     expect_mode_found "while the program is stopped"
     sleep 1
@@ -153,7 +154,8 @@ case $moment in
     # The next write is the spinner's first frame, when the 6 s pause is over.
     wait_until 15 program_stopped || fail_with_state "the write in the background did not stop"
     stop_ms=$(ms_since_start)
-    expect_between "$stop_ms" $((10000 + stopped_ms - 100)) $((10000 + stopped_ms + 500)) \
+    due_ms=$((spinner_wait_end_ms + stopped_ms))
+    expect_between "$stop_ms" $((due_ms - 100)) $((due_ms + 500)) \
       "the time of the stop at the write in the background (ms)"
     echo "stopped again at $stop_ms ms by its write in the background"
     sleep 1
@@ -161,17 +163,17 @@ case $moment in
     ;;
   unwatched)
     tmux_cmd send-keys -t show C-z
-    sleep_until_ms 2500
+    sleep 0.5
     [ "$(terminal_mode)" = "$running_mode" ] ||
       fail "after the dropped stop the terminal's mode is not the program's: $(local_flags)"
     echo "after Ctrl-Z with no shell: $(local_flags)"
-    # The break shows at the third report line's write, at 4 s.
-    sleep_until_ms 3500
+    # Within the pause before the third report line.
+    sleep_until_ms $((($(report_pause_ms 2 start) + $(report_pause_ms 2 end)) / 2))
     ;;
   show)
-    sleep_until_ms 100000
+    sleep_until_ms $(($(call_ms 0 end) - 3000))
     wait_until 50 xdotool search --name '^intro$' >/dev/null ||
-      fail_with_state "no window named intro within 150 s of the start"
+      fail_with_state "no window named intro within 47 s of the report's end"
     sleep_until_ms $((fountain_ms + 3000))
     stop_program
     screen_shot() {
@@ -210,7 +212,7 @@ case $moment in
   report)
     # The spinner's first frame, which the pause put off by the time stopped.
     { head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
-    due_ms=$((10000 + stopped_ms))
+    due_ms=$((spinner_wait_end_ms + stopped_ms))
     expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) "the time of the exit (ms)"
     ;;
   background)
@@ -220,7 +222,8 @@ case $moment in
     ;;
   unwatched)
     { head -n 2 "$report_screen" && echo "^C"; } >"$work/expected"
-    expect_between "$run_ms" 3900 4700 "the time of the exit (ms)"
+    due_ms=$(report_pause_ms 2 end)
+    expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) "the time of the exit (ms)"
     ;;
 esac
 expect_screen "$work/expected"

@@ -1,8 +1,8 @@
-// The real terminal and process. The terminal the program shows on is taken for the show (no
-// echo, no line mode) and handed back as it was found on every way out and on every stop
-// (Ctrl-Z); when the program is continued in the foreground it is taken again and the console
-// is shown on it anew. Ctrl-C becomes a break request; the console's bytes go straight to
-// standard output.
+// The POSIX program's terminal and process. The terminal the program shows on is taken for the
+// show (no echo, no line mode) and handed back as it was found on every way out and on every
+// stop (Ctrl-Z); when the program is continued in the foreground it is taken again and the
+// console is shown on it anew. Ctrl-C becomes a break request; the console's bytes go straight
+// to standard output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/graph.h"
-#include "platform/real/real_platform.h"
-#include "platform/state.h"
+#include "platform/backend.h"
+#include "platform/early_end.h"
+#include "platform/machine_state.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/terminal.h"
 
 namespace intro {
 namespace {
@@ -106,7 +108,7 @@ void OnEndingSignal(int signal_number) {
 void OnStop(int) {
   const int saved_errno = errno;
   GiveTerminalBack();
-  ClockStops();
+  posix::ClockStops();
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
@@ -117,7 +119,7 @@ void OnStop(int) {
   // watches over (an orphaned one). Either way the show goes on and takes the terminal again. A
   // further Ctrl-Z waits until this one is accounted for.
   sigprocmask(SIG_BLOCK, &stop, nullptr);
-  ClockGoesOn();
+  posix::ClockGoesOn();
   take_pending = 1;
   Install(SIGTSTP, OnStop);
   errno = saved_errno;
@@ -129,7 +131,21 @@ void OnContinued(int) {
 
 }  // namespace
 
-void StartRealPlatform() {
+void posix::TakeTerminalBackIfContinued() {
+  if (take_pending == 0 || !InForeground()) return;
+  take_pending = 0;
+  TakeTerminal();
+  // Whatever the shell wrote while the program was stopped goes; the console stands as before.
+  // Standard output may be a pipe to the terminal too, so the console is sent again whatever it
+  // is.
+  RedrawConsole();
+}
+
+namespace backend {
+
+// Takes the terminal (no echo, no line mode while the show runs) and installs the signal
+// handlers.
+void Start() {
   // Sleeps wake within microseconds of their deadline rather than the default 50.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   terminal_fd = FindTerminal();
@@ -148,18 +164,6 @@ void StartRealPlatform() {
   // the foreground.
   if (terminal_fd >= 0 && mode_taken == 0) take_pending = 1;
 }
-
-void TakeTerminalBackIfContinued() {
-  if (take_pending == 0 || !InForeground()) return;
-  take_pending = 0;
-  TakeTerminal();
-  // Whatever the shell wrote while the program was stopped goes; the console stands as before.
-  // Standard output may be a pipe to the terminal too, so the console is sent again whatever it
-  // is.
-  RedrawConsole();
-}
-
-namespace backend {
 
 void WriteTerminal(std::string_view bytes) {
   while (!bytes.empty()) {

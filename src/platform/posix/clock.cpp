@@ -1,22 +1,22 @@
-// The real clock: pauses on the show's clock (the monotonic clock, standing still while the
-// program is stopped), and the system's time of day for seeding.
+// The POSIX program's clock: the show's clock the pauses are timed on (the monotonic clock,
+// standing still while the program is stopped), and the system's time of day for seeding.
+#include "platform/posix/clock.h"
+
 #include <atomic>
 #include <cerrno>
 #include <ctime>
 
-#include "platform/real/real_platform.h"
-#include "platform/state.h"
+#include "platform/backend.h"
+#include "platform/posix/terminal.h"
+#include "platform/system_time.h"
 
 namespace intro {
 namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-constexpr std::int64_t kNsPerMs = 1'000'000;
 // The last stretch of a sleep is spun, since waking from a sleep is late by up to tens of
 // microseconds.
 constexpr std::int64_t kSpinNs = 100'000;
-// With a window open the pause looks at its events at least this often.
-constexpr std::int64_t kEventIntervalNs = 10 * kNsPerMs;
 
 // The time spent stopped so far, written by the stop handler alone.
 std::atomic<std::int64_t> stopped_ns{0};
@@ -35,6 +35,8 @@ std::int64_t SystemMonotonicNs() {
 }
 
 }  // namespace
+
+namespace posix {
 
 void ClockStops() {
   stopped_since_ns = SystemMonotonicNs();
@@ -61,10 +63,7 @@ void SleepUntil(std::int64_t deadline_ns) {
   }
 }
 
-void SleepFor(std::int64_t duration_ns) {
-  const timespec wake = ToTimespec(SystemMonotonicNs() + duration_ns);
-  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
-}
+}  // namespace posix
 
 namespace backend {
 
@@ -72,25 +71,5 @@ TimeOfDay LocalTimeOfDay() {
   return SystemTimeOfDay();
 }
 
-// Each pause counts from its own call; showing the picture happens inside it, not before it.
-// The old machine's pause was a busy wait; this one sleeps, so that a show of pauses costs next
-// to no processor time, and spins only the last tenth of a millisecond for precision.
-void PauseFor(std::uint16_t pause_ms) {
-  const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
-  PresentIfChanged();
-  while (true) {
-    TakeTerminalBackIfContinued();
-    ServiceWindow();
-    if (ShowInterrupted()) return;
-    if (!WindowOpen() || deadline_ns - MonotonicNowNs() <= kEventIntervalNs) {
-      SleepUntil(deadline_ns);
-      DrawingResumes();
-      return;
-    }
-    SleepFor(kEventIntervalNs);
-  }
-}
-
 }  // namespace backend
-
 }  // namespace intro
