@@ -1,0 +1,182 @@
+// The web page backend: the show compiled to WebAssembly and played in a browser page. Pauses
+// and refresh waits sleep through emscripten_sleep (Asyncify turns the show's blocking calls into
+// returns to the browser's event loop), the picture is a 640x480 canvas in the palette's RGB, the
+// text phase a grid of characters redrawn from the console model, the time of day the browser's.
+// The page's own script (page.js) lays these out and hands back Ctrl-C; this file tells it what
+// to show.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "driver/show.h"
+#include "platform/programme.h"
+#include "platform/state.h"
+
+namespace intro {
+namespace {
+
+// The refresh grid the palette's writes wait on: 60 Hz counted from the start of the program,
+// as a display of the old machine refreshed whether or not anybody looked.
+constexpr double kRefreshHz = 60;
+// Sleeps are cut into slices this long, so that a break during the show ends it within a slice.
+constexpr double kSleepSliceMs = 25;
+// A browser's timers wake a few milliseconds late; that lateness is taken off the next deadline,
+// so the show keeps to its timeline. A longer stall (a hidden tab, a suspended machine) is not
+// made up: the show goes on from where it stood rather than racing through what it missed.
+constexpr double kLongestCarriedLatenessMs = 1000;
+
+double start_ms = 0;
+double carried_lateness_ms = 0;
+// The next grid refresh that has not shown the picture yet.
+std::int64_t next_refresh = 0;
+bool display_open = false;
+bool console_stale = true;
+// The picture in the canvas's byte order (red, green, blue, opaque alpha), which the page reads
+// straight out of the module's memory.
+std::array<std::uint32_t, kSurfaceWidthPx * kSurfaceHeightPx> picture{};
+
+// clang-format off
+EM_JS(double, PageHundredthsOfDay, (), {
+  const now = new Date();
+  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+         Math.floor(now.getMilliseconds() / 10);
+});
+EM_JS(bool, PageOpenDisplay, (const std::uint32_t* picture, int bytes), {
+  return Module.page.openDisplay(new Uint8ClampedArray(HEAPU8.buffer, picture, bytes));
+});
+EM_JS(void, PageCloseDisplay, (), { Module.page.closeDisplay(); });
+EM_JS(void, PagePresent, (int left, int top, int width, int height), {
+  Module.page.present(left, top, width, height);
+});
+EM_JS(void, PageShowConsole, (const char* rows, int column, int row), {
+  Module.page.showConsole(UTF8ToString(rows), column, row);
+});
+// clang-format on
+
+double NowMs() {
+  return emscripten_get_now();
+}
+
+// Where the show stands on its own timeline: the page's clock less the lateness not yet made up.
+double ShowTimeMs() {
+  return NowMs() - carried_lateness_ms;
+}
+
+// Sleeps to `deadline_ms` on the page's clock, or until a break ends the show, and carries how
+// late it woke into the next deadline.
+void SleepUntil(double deadline_ms) {
+  for (double left_ms = deadline_ms - NowMs(); left_ms > 0 && !ShowInterrupted();
+       left_ms = deadline_ms - NowMs()) {
+    emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(left_ms, kSleepSliceMs))));
+  }
+  carried_lateness_ms = std::clamp(NowMs() - deadline_ms, 0.0, kLongestCarriedLatenessMs);
+}
+
+void PresentIfChanged() {
+  if (!display_open) return;
+  const ChangedArea area = Graphics().changed_since_shown;
+  if (area.Empty()) return;
+  const auto colours = ShownColours();
+  std::array<std::uint32_t, kPaletteEntries> shown{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
+                   static_cast<std::uint32_t>(colours[entry].green) << 8 | colours[entry].red;
+  }
+  const auto& pixels = Graphics().pixels;
+  for (int y = area.top; y <= area.bottom; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * kSurfaceWidthPx;
+    for (int x = area.left; x <= area.right; ++x)
+      picture[row + x] = shown[pixels[row + x]];
+  }
+  PagePresent(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
+  MarkSurfaceShown();
+}
+
+void ShowConsoleIfChanged() {
+  if (!console_stale) return;
+  std::string rows;
+  for (int row = 1; row <= kConsoleRows; ++row)
+    rows += ConsoleRowText(row) + '\n';
+  PageShowConsole(rows.c_str(), Console().column, Console().row);
+  console_stale = false;
+}
+
+}  // namespace
+
+// Nobody watches the page's programme call by call.
+void SceneCallBegins(int, std::string_view) {}
+void SceneCallEnds(int, std::string_view) {}
+
+namespace backend {
+
+TimeOfDay LocalTimeOfDay() {
+  const auto hundredths = static_cast<int>(PageHundredthsOfDay());
+  return TimeOfDay{hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
+                   hundredths % 100};
+}
+
+// What the show drew or wrote is on the page when the pause begins; the browser paints it while
+// the show sleeps.
+void PauseFor(std::uint16_t pause_ms) {
+  const double deadline_ms = ShowTimeMs() + pause_ms;
+  PresentIfChanged();
+  ShowConsoleIfChanged();
+  SleepUntil(deadline_ms);
+}
+
+void WaitForRefresh() {
+  if (!display_open) return;
+  const double show_ms = ShowTimeMs() - start_ms;
+  // Multiplying first keeps a whole millisecond on a refresh exact.
+  next_refresh =
+      std::max(next_refresh, static_cast<std::int64_t>(std::ceil(show_ms * kRefreshHz / 1000)));
+  SleepUntil(start_ms + static_cast<double>(next_refresh) * 1000 / kRefreshHz);
+  ++next_refresh;
+  PresentIfChanged();
+}
+
+bool OpenDisplay() {
+  display_open = PageOpenDisplay(picture.data(), sizeof picture);
+  return display_open;
+}
+
+void CloseDisplay() {
+  if (display_open) PageCloseDisplay();
+  display_open = false;
+}
+
+// The page shows what the show drew only when the show yields, at its next pause or refresh
+// wait; drawing between two pauses is shown at once, as on the virtual machine's display.
+void SurfaceChanged() {}
+
+// The console model is the page's text; the terminal bytes that mirror it are not needed.
+void WriteTerminal(std::string_view) {
+  console_stale = true;
+}
+
+// A page keeps no typed-ahead keys.
+void DiscardTypedInput() {}
+
+void EndProcess(int code) {
+  PresentIfChanged();
+  ShowConsoleIfChanged();
+  emscripten_force_exit(code);
+  __builtin_unreachable();
+}
+
+}  // namespace backend
+}  // namespace intro
+
+// Ctrl-C on the page: the same break a terminal's Ctrl-C requests.
+extern "C" EMSCRIPTEN_KEEPALIVE void intro_request_break() {
+  intro::RequestBreak();
+}
+
+int main() {
+  intro::start_ms = intro::NowMs();
+  intro::RunShow();
+}
