@@ -341,6 +341,10 @@ async function testRealTime() {
 }
 
 const modes = { show: testShow, break: testBreak, realtime: testRealTime };
+if (!fs.existsSync(pagePath)) {
+  console.error(`no web page at ${pagePath}: build it with scripts/build-web`);
+  process.exit(1);
+}
 fs.mkdirSync(workDir, { recursive: true });
 modes[mode]().catch((error) => {
   console.error(error);
