@@ -5,6 +5,7 @@
 //             (the random ones included), exit code 0, no request but the page, the file's size;
 //             and the page served over HTTP
 //   break     Ctrl-C in the text phase and in the graphics show
+//   layout    the screen's size in windows of several sizes, and fullscreen
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
 'use strict';
@@ -318,6 +319,46 @@ async function testBreak() {
   }
 }
 
+// The screen's size in CSS pixels for a window of each size (device pixel ratio 1): the largest
+// whole multiple of 640x480 that fits, else the largest 4:3 that fits; F and the button put the
+// stage in fullscreen and take it out.
+async function testLayout() {
+  const cases = [
+    { window: [1280, 1024], screen: [1280, 960] },
+    { window: [1000, 700], screen: [640, 480] },
+    { window: [2000, 1500], screen: [1920, 1440] },
+    { window: [500, 700], screen: [500, 375] },
+    { window: [600, 300], screen: [400, 300] },
+  ];
+  const browser = await launch();
+  try {
+    const opened = await openPage(browser, { fakeClock: true });
+    const { page } = opened;
+    const screenSize = () => {
+      const box = document.getElementById('screen').getBoundingClientRect();
+      return [box.width, box.height];
+    };
+    for (const layoutCase of cases) {
+      await page.setViewportSize({ width: layoutCase.window[0], height: layoutCase.window[1] });
+      // The page lays itself out again at the resize event, which comes with the next frame.
+      await page.waitForFunction(`(${screenSize})().join() === '${layoutCase.screen}'`, null,
+        { timeout: 2000 }).catch(() => {});
+      assert.deepEqual(await page.evaluate(screenSize), layoutCase.screen,
+        `window ${layoutCase.window}`);
+    }
+    for (const [action, fullscreen] of [['key', 'stage'], ['key', null], ['button', 'stage']]) {
+      if (action === 'key') await page.keyboard.press('f');
+      else await page.click('#fullscreen');
+      await page.waitForFunction((expected) => (document.fullscreenElement?.id ?? null) === expected,
+        fullscreen);
+    }
+    onlyThePage(opened);
+    console.log('layout: whole multiples where they fit, else fit, at 4:3; F and the button toggle fullscreen');
+  } finally {
+    await browser.close();
+  }
+}
+
 async function testRealTime() {
   const record = capture(path.join(workDir, 'realtime'));
   const timelineMs = callOf(record, 17).endMs;
@@ -340,7 +381,7 @@ async function testRealTime() {
   }
 }
 
-const modes = { show: testShow, break: testBreak, realtime: testRealTime };
+const modes = { show: testShow, break: testBreak, layout: testLayout, realtime: testRealTime };
 if (!fs.existsSync(pagePath)) {
   console.error(`no web page at ${pagePath}: build it with scripts/build-web`);
   process.exit(1);
