@@ -262,6 +262,14 @@ async function testShow() {
     onlyThePage(opened);
     console.log('whole show: exit code 0, the text screen cleared, no request but the page');
 
+    // Playing again starts the programme afresh, in a new instance of the show.
+    await page.click('#again');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
+    await page.clock.runFor(reportMoments[0].atMs);
+    assert.equal((await readGrid(page)).text, reportMoments[0].screen, 'played again');
+    onlyThePage(opened);
+    console.log('played again: the report starts afresh');
+
     // From a static server too, with nothing fetched but the page.
     const server = http.createServer((request, response) => {
       response.writeHead(200, { 'content-type': 'text/html' });

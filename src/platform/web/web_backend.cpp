@@ -165,7 +165,6 @@ void EndProcess(int code) {
   PresentIfChanged();
   ShowConsoleIfChanged();
   emscripten_force_exit(code);
-  __builtin_unreachable();
 }
 
 }  // namespace backend
