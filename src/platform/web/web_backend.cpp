@@ -15,21 +15,17 @@
 #include "driver/show.h"
 #include "platform/programme.h"
 #include "platform/state.h"
+#include "platform/web/pacing.h"
 
 namespace intro {
 namespace {
 
-// The refresh grid the palette's writes wait on: 60 Hz counted from the start of the program,
-// as a display of the old machine refreshed whether or not anybody looked.
-constexpr double kRefreshHz = 60;
 // Sleeps are cut into slices this long, so that a break during the show ends it within a slice.
 constexpr double kSleepSliceMs = 25;
-// A browser's timers wake a few milliseconds late; that lateness is taken off the next deadline,
-// so the show keeps to its timeline. A longer stall (a hidden tab, a suspended machine) is not
-// made up: the show goes on from where it stood rather than racing through what it missed.
-constexpr double kLongestCarriedLatenessMs = 1000;
 
 double start_ms = 0;
+// A browser's timers wake a few milliseconds late; that lateness is taken off the next deadline,
+// so the show keeps to its timeline.
 double carried_lateness_ms = 0;
 // The next grid refresh that has not shown the picture yet.
 std::int64_t next_refresh = 0;
@@ -73,7 +69,7 @@ void SleepUntil(double deadline_ms) {
        left_ms = deadline_ms - NowMs()) {
     emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(left_ms, kSleepSliceMs))));
   }
-  carried_lateness_ms = std::clamp(NowMs() - deadline_ms, 0.0, kLongestCarriedLatenessMs);
+  carried_lateness_ms = web::CarriedLatenessMs(NowMs(), deadline_ms);
 }
 
 void PresentIfChanged() {
@@ -128,13 +124,12 @@ void PauseFor(std::uint16_t pause_ms) {
   SleepUntil(deadline_ms);
 }
 
+// The palette's writes wait on a 60 Hz grid counted from the start of the program, as a display
+// of the old machine refreshed whether or not anybody looked.
 void WaitForRefresh() {
   if (!display_open) return;
-  const double show_ms = ShowTimeMs() - start_ms;
-  // Multiplying first keeps a whole millisecond on a refresh exact.
-  next_refresh =
-      std::max(next_refresh, static_cast<std::int64_t>(std::ceil(show_ms * kRefreshHz / 1000)));
-  SleepUntil(start_ms + static_cast<double>(next_refresh) * 1000 / kRefreshHz);
+  next_refresh = web::RefreshToWaitFor(ShowTimeMs() - start_ms, next_refresh);
+  SleepUntil(start_ms + web::RefreshTimeMs(next_refresh));
   ++next_refresh;
   PresentIfChanged();
 }
