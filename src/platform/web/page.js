@@ -10,7 +10,7 @@
   const kColumns = 80;
   const kRows = 25;
   const kEndings = {
-    0: 'The intro has ended.',
+    0: 'The intro has ended (exit code 0).',
     1: 'The graphics could not start (exit code 1).',
     255: 'Stopped by Ctrl-C (exit code 255).',
   };
