@@ -186,14 +186,10 @@ function onlyThePage(opened) {
   assert.deepEqual(opened.errors, [], 'the page reported errors');
 }
 
-function callOf(record, call) {
-  return record.calls[call];
-}
-
 // Instants inside pauses, away from any pause's ends: each scene's pause length is given, and
 // an instant is that many whole pauses plus a half into the scene.
 function graphicsInstants(record) {
-  const into = (call, ms) => Math.round(callOf(record, call).startMs + ms);
+  const into = (call, ms) => Math.round(record.calls[call].startMs + ms);
   return [
     { what: 'centre line growing', atMs: into(2, 100 * 20 + 10) },
     { what: 'title card', atMs: into(4, 3000) },
@@ -225,7 +221,7 @@ async function testShow() {
     { what: 'spinner on its third frame', atMs: 10250, screen: screenOf([...rows.slice(0, 3), '-']) },
     { what: 'seven dots of the fourth step', atMs: 32750 + 6 * 600 + 300,
       screen: screenOf([...rows.slice(0, 6), entry4Row.slice(0, 29 + 7)]) },
-    { what: 'end of the report', atMs: callOf(record, 0).endMs - 1, screen: rows.join('\n') },
+    { what: 'end of the report', atMs: record.calls[0].endMs - 1, screen: rows.join('\n') },
   ];
 
   const browser = await launch();
@@ -254,7 +250,7 @@ async function testShow() {
         `canvas at ${instant.atMs} ms (${instant.what}): ${JSON.stringify(result)}`);
       console.log(`canvas at ${instant.atMs} ms (${instant.what}): all 307200 pixels equal`);
     }
-    await runTo(Math.ceil(callOf(record, 17).endMs) + 100);
+    await runTo(Math.ceil(record.calls[17].endMs) + 100);
     assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
     const grid = await readGrid(page);
     assert.deepEqual(grid, { text: screenOf([]), shown: true, column: 1, row: 1 },
@@ -295,7 +291,7 @@ async function testShow() {
 async function testBreak() {
   const record = capture(path.join(workDir, 'break'));
   const rows = reportRows(record.report);
-  const fountainMs = Math.round(callOf(record, 5).startMs + 40 * 70 + 35);
+  const fountainMs = Math.round(record.calls[5].startMs + 40 * 70 + 35);
   const cases = [
     // The next write after the pause is the eighth dot of the fourth step, at column 37.
     { what: 'during the report', atMs: 32750 + 6 * 600 + 300, runMs: 300,
@@ -369,7 +365,7 @@ async function testLayout() {
 
 async function testRealTime() {
   const record = capture(path.join(workDir, 'realtime'));
-  const timelineMs = callOf(record, 17).endMs;
+  const timelineMs = record.calls[17].endMs;
   const browser = await launch();
   try {
     const opened = await openPage(browser, { fakeClock: false });
