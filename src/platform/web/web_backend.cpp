@@ -12,9 +12,10 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/show.h"
-#include "platform/programme.h"
-#include "platform/state.h"
+#include "platform/backend.h"
+#include "platform/early_end.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
 #include "platform/web/pacing.h"
 
 namespace intro {
@@ -72,23 +73,26 @@ void SleepUntil(double deadline_ms) {
   carried_lateness_ms = web::CarriedLatenessMs(NowMs(), deadline_ms);
 }
 
-void PresentIfChanged() {
+// Converts the part of the surface that changed since it was last shown, hands it to the
+// canvas and marks the surface shown.
+void Present() {
   if (!display_open) return;
   const ChangedArea area = Graphics().changed_since_shown;
-  if (area.Empty()) return;
-  const auto colours = ShownColours();
-  std::array<std::uint32_t, kPaletteEntries> shown{};
-  for (int entry = 0; entry < kPaletteEntries; ++entry) {
-    shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
-                   static_cast<std::uint32_t>(colours[entry].green) << 8 | colours[entry].red;
+  if (!area.Empty()) {
+    const auto colours = ShownColours();
+    std::array<std::uint32_t, kPaletteEntries> shown{};
+    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+      shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
+                     static_cast<std::uint32_t>(colours[entry].green) << 8 | colours[entry].red;
+    }
+    const auto& pixels = Graphics().pixels;
+    for (int y = area.top; y <= area.bottom; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * kSurfaceWidthPx;
+      for (int x = area.left; x <= area.right; ++x)
+        picture[row + x] = shown[pixels[row + x]];
+    }
+    PagePresent(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
   }
-  const auto& pixels = Graphics().pixels;
-  for (int y = area.top; y <= area.bottom; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kSurfaceWidthPx;
-    for (int x = area.left; x <= area.right; ++x)
-      picture[row + x] = shown[pixels[row + x]];
-  }
-  PagePresent(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
   MarkSurfaceShown();
 }
 
@@ -103,11 +107,12 @@ void ShowConsoleIfChanged() {
 
 }  // namespace
 
-// Nobody watches the page's programme call by call.
-void SceneCallBegins(int, std::string_view) {}
-void SceneCallEnds(int, std::string_view) {}
-
 namespace backend {
+
+// The refresh grid is counted from here.
+void Start() {
+  start_ms = NowMs();
+}
 
 TimeOfDay LocalTimeOfDay() {
   const auto hundredths = static_cast<int>(PageHundredthsOfDay());
@@ -119,7 +124,7 @@ TimeOfDay LocalTimeOfDay() {
 // the show sleeps.
 void PauseFor(std::uint16_t pause_ms) {
   const double deadline_ms = ShowTimeMs() + pause_ms;
-  PresentIfChanged();
+  Present();
   ShowConsoleIfChanged();
   SleepUntil(deadline_ms);
 }
@@ -131,7 +136,7 @@ void WaitForRefresh() {
   next_refresh = web::RefreshToWaitFor(ShowTimeMs() - start_ms, next_refresh);
   SleepUntil(start_ms + web::RefreshTimeMs(next_refresh));
   ++next_refresh;
-  PresentIfChanged();
+  Present();
 }
 
 bool OpenDisplay() {
@@ -157,7 +162,7 @@ void WriteTerminal(std::string_view) {
 void DiscardTypedInput() {}
 
 void EndProcess(int code) {
-  PresentIfChanged();
+  CloseDisplay();
   ShowConsoleIfChanged();
   emscripten_force_exit(code);
 }
@@ -168,9 +173,4 @@ void EndProcess(int code) {
 // Ctrl-C on the page: the same break a terminal's Ctrl-C requests.
 extern "C" EMSCRIPTEN_KEEPALIVE void intro_request_break() {
   intro::RequestBreak();
-}
-
-int main() {
-  intro::start_ms = intro::NowMs();
-  intro::RunShow();
 }
