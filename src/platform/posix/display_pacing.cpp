@@ -65,6 +65,12 @@ void LeaveDisplayOnSignal() {
   if (display != nullptr && display->leave_on_signal != nullptr) display->leave_on_signal();
 }
 
+void DisplayTakesTerminalBack() {
+  if (DisplayOpen() && open_display->take_terminal_back != nullptr) {
+    open_display->take_terminal_back();
+  }
+}
+
 bool DisplayOpen() {
   return open_display != nullptr;
 }

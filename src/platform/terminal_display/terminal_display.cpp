@@ -264,7 +264,8 @@ std::int64_t RefreshIntervalNs() {
   return kRefreshIntervalNs;
 }
 
-// Ends any image under way, clears the screen and shows the cursor. Async-signal-safe.
+// Ends any image under way, clears the screen and shows the cursor. Async-signal-safe. The
+// descriptor is made blocking, so that all of it goes out.
 void LeaveOnSignal() {
   const int fd = display_fd;
   if (fd < 0) return;
@@ -275,6 +276,18 @@ void LeaveOnSignal() {
   put(kCancelImage);
   if (display_is_kitty != 0) put(kKittyDeleteImages);
   put(kLeave);
+}
+
+// After a stop the shell has had the screen: what was left of a frame (cancelled at the stop) is
+// dropped, and the screen is cleared and sent whole again.
+void TakeTerminalBack() {
+  fcntl(Descriptor(), F_SETFL, fcntl(Descriptor(), F_GETFL) | O_NONBLOCK);
+  display.output.clear();
+  display.output_written = 0;
+  display.awaiting_answer = false;
+  display.frames = StartFrames(display.kind, display.scale);
+  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+  Send(kStart);
 }
 
 // The answers to the status requests arrive on the descriptor; the output waiting to be written
@@ -288,6 +301,7 @@ void LeaveOnSignal() {
     .event_fd = Descriptor,
     .refresh_interval_ns = RefreshIntervalNs,
     .leave_on_signal = LeaveOnSignal,
+    .take_terminal_back = TakeTerminalBack,
 });
 
 }  // namespace
