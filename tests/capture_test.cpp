@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -22,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "capture_support.h"
 #include "platform/font.h"
 #include "platform/graph.h"
 #include "platform/state.h"
 #include "tools/capture_options.h"
-#include "video_support.h"
 
 namespace intro::capture {
 namespace {
@@ -41,6 +40,7 @@ using testing::ReadFile;
 using testing::RgbFrame;
 using testing::ShellQuoted;
 using testing::VideoToolsAtHand;
+using testing::WorkRoot;
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
 
@@ -248,18 +248,6 @@ std::vector<std::string> Fields(const std::string& line) {
   for (std::string field; std::getline(stream, field, '\t');)
     fields.push_back(field);
   return fields;
-}
-
-// Every test process works in a directory of its own, removed when it ends.
-const fs::path& WorkRoot() {
-  static const fs::path root = [] {
-    const fs::path made =
-        fs::temp_directory_path() / ("intro-capture-test-" + std::to_string(getpid()));
-    fs::remove_all(made);
-    fs::create_directories(made);
-    return made;
-  }();
-  return root;
 }
 
 struct ProgramRun {
@@ -702,6 +690,10 @@ struct VideoCase {
   const char* codec;
 };
 
+void PrintTo(const VideoCase& format, std::ostream* out) {
+  *out << format.extension;
+}
+
 struct Clip {
   const char* name;
   std::int64_t from_ms;
@@ -900,13 +892,6 @@ TEST(CaptureVideoLength, GraphicsOnlyBeginsWithTheCentreDotAtTheEndOfTheReport) 
   dot[240 * 640 + 320] = Rgb{170, 0, 0};
   EXPECT_TRUE(first[0] == dot);
 }
-
-class RemoveWorkRoot : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(WorkRoot()); }
-};
-
-const auto* const kRemoveWorkRoot = ::testing::AddGlobalTestEnvironment(new RemoveWorkRoot);
 
 }  // namespace
 }  // namespace intro::capture

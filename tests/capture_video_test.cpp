@@ -2,7 +2,6 @@
 // it, the colours of the encoded form, which part of a frame looks new, the presentation ticks,
 // and the encoder itself, its files read back with ffmpeg.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "capture_support.h"
 #include "platform/font.h"
 #include "platform/graph.h"
 #include "platform/state.h"
 #include "tools/text_screen.h"
 #include "tools/video_encoder.h"
 #include "tools/video_frames.h"
-#include "video_support.h"
 
 namespace intro::capture {
 namespace {
@@ -30,6 +29,7 @@ using testing::ProbedVideo;
 using testing::ProbeVideo;
 using testing::RgbFrame;
 using testing::VideoToolsAtHand;
+using testing::WorkRoot;
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr Rgb kBlack{0, 0, 0};
@@ -138,35 +138,43 @@ struct Planes {
 };
 
 TEST(VideoFrames, EachColourSampleIsTheMeanOfTheFourPixelsItCovers) {
-  // A one-pixel red line on row 40 of black. Red is Y 47.04, Cb 110.89, Cr 202.67; black 16,
-  // 128, 128; their mean 31.52, 119.45, 165.33.
-  ShownFrame frame;
-  frame.colours[4] = kRed;
-  std::fill_n(frame.pixels.begin() + 40 * 640, 640, 4);
-  struct Row {
+  // A one-pixel red line on black, along row 40 and down column 40. Red is Y 47.04, Cb 110.89,
+  // Cr 202.67; black 16, 128, 128; their mean 31.52, 119.45, 165.33. `at` is the row of the
+  // horizontal line's planes and the column of the vertical one's.
+  struct Sample {
     int scale;
-    int luma_row;
+    int luma_at;
     std::uint8_t luma;
-    int chroma_row;
+    int chroma_at;
     std::uint8_t cb;
     std::uint8_t cr;
   };
-  const std::vector<Row> cases{
-      {1, 40, 47, 20, 119, 165},  {1, 41, 16, 19, 128, 128},   // one row of two
+  const std::vector<Sample> cases{
+      {1, 40, 47, 20, 119, 165},  {1, 41, 16, 19, 128, 128},   // one line of two
       {2, 80, 47, 40, 111, 203},  {2, 81, 47, 39, 128, 128},   // a sample of its own
-      {2, 82, 16, 41, 128, 128},  {3, 120, 47, 60, 111, 203},  // rows 120 to 122
+      {2, 82, 16, 41, 128, 128},  {3, 120, 47, 60, 111, 203},  // lines 120 to 122
       {3, 122, 47, 61, 119, 165}, {3, 123, 16, 59, 128, 128}};
-  for (const Row& row : cases) {
-    Planes planes(row.scale);
-    ConvertToYuv420(frame, row.scale, kWholeFrame, planes.View());
-    const int chroma_width = planes.width / 2;
-    for (const int x : {0, planes.width / 2, planes.width - 1}) {
-      EXPECT_EQ(planes.y[row.luma_row * planes.width + x], row.luma)
-          << "scale " << row.scale << " luma row " << row.luma_row << " x " << x;
-      EXPECT_EQ(planes.cb[row.chroma_row * chroma_width + x / 2], row.cb)
-          << "scale " << row.scale << " chroma row " << row.chroma_row << " x " << x;
-      EXPECT_EQ(planes.cr[row.chroma_row * chroma_width + x / 2], row.cr)
-          << "scale " << row.scale << " chroma row " << row.chroma_row << " x " << x;
+  for (const bool across : {true, false}) {
+    ShownFrame frame;
+    frame.colours[4] = kRed;
+    for (int along = 0; along < 480; ++along)
+      frame.pixels[across ? 40 * 640 + along : along * 640 + 40] = 4;
+    for (const Sample& sample : cases) {
+      Planes planes(sample.scale);
+      ConvertToYuv420(frame, sample.scale, kWholeFrame, planes.View());
+      const int chroma_width = planes.width / 2;
+      for (const int along : {0, 240 * sample.scale, 480 * sample.scale - 1}) {
+        const int luma =
+            across ? sample.luma_at * planes.width + along : along * planes.width + sample.luma_at;
+        const int chroma = across ? sample.chroma_at * chroma_width + along / 2
+                                  : along / 2 * chroma_width + sample.chroma_at;
+        const std::string where = std::string(across ? "row " : "column ") +
+                                  std::to_string(sample.luma_at) + " at scale " +
+                                  std::to_string(sample.scale);
+        EXPECT_EQ(planes.y[luma], sample.luma) << where;
+        EXPECT_EQ(planes.cb[chroma], sample.cb) << where;
+        EXPECT_EQ(planes.cr[chroma], sample.cr) << where;
+      }
     }
   }
 }
@@ -253,17 +261,6 @@ TEST(VideoFrames, TicksAreTheFirstAtOrAfterTheInstant) {
 
 // --- The encoder, its files read back ---
 
-const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    const fs::path made =
-        fs::temp_directory_path() / ("intro-video-test-" + std::to_string(getpid()));
-    fs::remove_all(made);
-    fs::create_directories(made);
-    return made;
-  }();
-  return dir;
-}
-
 struct Offered {
   std::int64_t at_ms;
   ShownFrame frame;
@@ -272,7 +269,7 @@ struct Offered {
 fs::path Encode(const std::string& name, VideoFormat format, std::int64_t from_ms,
                 std::int64_t to_ms, const std::vector<Offered>& offered) {
   VideoOutput video;
-  video.path = (WorkDir() / name).string();
+  video.path = (WorkRoot() / name).string();
   video.format = format;
   VideoEncoder encoder;
   const std::string opened = encoder.Open(video, 60, from_ms * kNsPerMs, to_ms * kNsPerMs);
@@ -391,13 +388,6 @@ TEST(VideoEncoder, OnlyNewPicturesAreFramesEachFromItsInstantTheLastHeldToTheEnd
     }
   }
 }
-
-class RemoveWorkDir : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(WorkDir()); }
-};
-
-const auto* const kRemoveWorkDir = ::testing::AddGlobalTestEnvironment(new RemoveWorkDir);
 
 }  // namespace
 }  // namespace intro::capture

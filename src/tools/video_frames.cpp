@@ -84,12 +84,6 @@ void ConvertScaled(const ShownFrame& shown, const ChangedArea& area, const Yuv42
   }
 }
 
-// The numbers of one row seen through two palettes.
-bool LooksTheSame(std::uint8_t shown, const std::array<Rgb, kPaletteEntries>& shown_colours,
-                  std::uint8_t next, const std::array<Rgb, kPaletteEntries>& next_colours) {
-  return shown_colours[shown] == next_colours[next];
-}
-
 }  // namespace
 
 ChangedArea ShownDifference(const ShownFrame& shown, FramePixels pixels,
@@ -108,7 +102,7 @@ ChangedArea ShownDifference(const ShownFrame& shown, FramePixels pixels,
     int first = looked_at.right + 1;
     int last = looked_at.left - 1;
     for (int x = looked_at.left; x <= looked_at.right; ++x) {
-      if (LooksTheSame(before[x], shown.colours, after[x], colours)) continue;
+      if (shown.colours[before[x]] == colours[after[x]]) continue;
       first = std::min(first, x);
       last = x;
     }

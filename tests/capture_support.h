@@ -1,9 +1,10 @@
-// Reading videos back for the tests of the capture tool: what ffprobe says of a file, when each
-// frame is presented, and chosen frames decoded by ffmpeg into RGB, its conversion honouring the
-// colour tags the file carries.
+// Shared by the tests of the capture tool: a working directory of the test process, and videos
+// read back: what ffprobe says of a file, when each frame is presented, and chosen frames decoded
+// by ffmpeg into RGB, its conversion honouring the colour tags the file carries.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +21,25 @@
 namespace intro::testing {
 
 namespace fs = std::filesystem;
+
+// Every test process works in a directory of its own, removed when it ends.
+inline const fs::path& WorkRoot() {
+  static const fs::path root = [] {
+    const fs::path made =
+        fs::temp_directory_path() / ("intro-capture-test-" + std::to_string(getpid()));
+    fs::remove_all(made);
+    fs::create_directories(made);
+    return made;
+  }();
+  return root;
+}
+
+class RemoveWorkRoot : public ::testing::Environment {
+ public:
+  void TearDown() override { fs::remove_all(WorkRoot()); }
+};
+
+inline const auto* const kRemoveWorkRoot = ::testing::AddGlobalTestEnvironment(new RemoveWorkRoot);
 
 inline std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
