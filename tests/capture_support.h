@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/state.h"
+#include "platform/surface.h"
 
 namespace intro::testing {
 

@@ -24,7 +24,7 @@
 #include "capture_support.h"
 #include "platform/font.h"
 #include "platform/graph.h"
-#include "platform/state.h"
+#include "platform/surface.h"
 #include "tools/capture_options.h"
 
 namespace intro::capture {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/state.h"
+#include "platform/surface.h"
 
 namespace intro::capture {
 

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/state.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
 
 namespace intro::capture {
 

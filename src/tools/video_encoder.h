@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/state.h"
+#include "platform/surface.h"
 #include "tools/capture_options.h"
 #include "tools/video_frames.h"
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/state.h"
+#include "platform/surface.h"
 
 namespace intro::capture {
 
