@@ -657,17 +657,21 @@ TEST(CapturePictures, StillsInTheReportShowItsTextScreenAsTheTextModeShowedIt) {
 }
 
 TEST(CaptureProgram, AnOutputThatCannotBeWrittenFailsWithOneNamingIt) {
-  // A file where the directory should go, and a directory where a picture should go.
+  // A file where the directory should go, a directory where a picture should go, and a file
+  // where the video's directory should go.
   const fs::path file_in_the_way = WorkRoot() / "file-in-the-way";
   std::ofstream(file_in_the_way) << "not a directory";
   const fs::path picture_blocked = WorkRoot() / "picture-blocked";
   fs::create_directories(picture_blocked / "scene-03.png");
-  const std::vector<std::pair<fs::path, fs::path>> cases{
-      {file_in_the_way / "capture", file_in_the_way / "capture"},
-      {picture_blocked, picture_blocked / "scene-03.png"}};
-  for (const auto& [out_dir, named] : cases) {
-    const ProgramRun run = RunProgram({"--out", out_dir.string()}, WorkRoot());
-    EXPECT_EQ(run.exit_code, 1) << out_dir;
+  const fs::path video_blocked = file_in_the_way / "show.mp4";
+  const std::vector<std::pair<std::vector<std::string>, fs::path>> cases{
+      {{"--out", file_in_the_way / "capture"}, file_in_the_way / "capture"},
+      {{"--out", picture_blocked}, picture_blocked / "scene-03.png"},
+      {{"--out", WorkRoot() / "video-blocked", "--to", "1000", "--video", video_blocked},
+       video_blocked}};
+  for (const auto& [arguments, named] : cases) {
+    const ProgramRun run = RunProgram(arguments, WorkRoot());
+    EXPECT_EQ(run.exit_code, 1) << named;
     EXPECT_NE(run.standard_error.find(named.string()), std::string::npos) << run.standard_error;
     EXPECT_TRUE(run.standard_output.empty());
   }
