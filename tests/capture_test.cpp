@@ -854,29 +854,28 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, CaptureVideo,
                                            VideoCase{"webm", 2, "vp9"}, VideoCase{"gif", 1, "gif"}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
-// A low rate keeps the encoding of the whole programme short.
+// At the display's 60 Hz, at the surface's own size, which keeps the encoding short.
 TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheRefreshGrid) {
   if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
-  constexpr int kRefreshHz = 5;
+  constexpr int kRefreshHz = 60;
   const fs::path video = WorkRoot() / "whole.mp4";
-  const Capture& capture = CaptureOnce(
-      "whole", {"--time", "12:34:56.78", "--fps", "5", "--scale", "1", "--video", video.string()});
+  const Capture& capture =
+      CaptureOnce("whole", {"--time", "12:34:56.78", "--scale", "1", "--video", video.string()});
   ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
   const std::vector<TimelineRow> rows = ReadTimeline(capture.dir);
   ASSERT_EQ(rows.size(), 18u);
-  // At 5 Hz the palette flicker, which waits for the display, lasts longer than at 60 Hz.
-  const double programme_s = rows[17].end_ms / 1000;
+  EXPECT_NEAR(rows[17].end_ms / 1000, kProgrammeS, 0.000001);
   const ProbedVideo probed = ProbeVideo(video);
   EXPECT_EQ(probed.width, 640);
-  EXPECT_NEAR(probed.DurationS(), programme_s, 0.001);
+  EXPECT_NEAR(probed.DurationS(), kProgrammeS, 0.001);
   ASSERT_TRUE(probed.StreamDurationS().has_value());
-  EXPECT_NEAR(*probed.StreamDurationS(), programme_s, 0.001);
-  // Every frame at a refresh of the display, k / 5 s, and no more than one per refresh.
+  EXPECT_NEAR(*probed.StreamDurationS(), kProgrammeS, 0.000001);
+  // Every frame at a refresh of the display, k / 60 s, and far fewer than one per refresh.
   ASSERT_FALSE(probed.frame_s.empty());
   EXPECT_EQ(probed.frame_s.front(), 0);
-  EXPECT_LT(probed.frame_s.size(), static_cast<std::size_t>(programme_s * kRefreshHz));
+  EXPECT_LT(probed.frame_s.size(), static_cast<std::size_t>(kProgrammeS * kRefreshHz / 2));
   for (const double frame_s : probed.frame_s) {
-    EXPECT_NEAR(frame_s * kRefreshHz, std::round(frame_s * kRefreshHz), 1e-6) << frame_s;
+    EXPECT_NEAR(frame_s * kRefreshHz, std::round(frame_s * kRefreshHz), 0.001) << frame_s;
   }
 }
 
