@@ -117,9 +117,11 @@ inline ProbedVideo ProbeVideo(const fs::path& video) {
   }
   if (probed.facts.count("width")) probed.width = std::stoi(probed.facts["width"]);
   if (probed.facts.count("height")) probed.height = std::stoi(probed.facts["height"]);
+  // The packets' times, read without decoding: every format written here stores its frames in
+  // the order they are presented.
   const fs::path times = video.string() + ".times";
   EXPECT_TRUE(
-      RunInto("ffprobe -v error -select_streams v:0 -show_entries frame=pts_time "
+      RunInto("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time "
               "-of default=noprint_wrappers=1:nokey=1 " +
                   ShellQuoted(video),
               times))
