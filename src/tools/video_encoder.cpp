@@ -37,6 +37,9 @@ struct Codec {
   std::map<std::string, std::string> encoder_options;
 };
 
+// H.264 without B-frames: with them, an mp4 would give its last sample in decoding order, not the
+// last frame shown, the time left to the end, and the held last frame would come out short. VP9
+// in real-time mode at a quality at which every colour comes back within 4 of its own.
 Codec CodecFor(VideoFormat format) {
   switch (format) {
     case VideoFormat::kMp4:
