@@ -1,5 +1,6 @@
-// The POSIX program's clock: the monotonic clock the pauses are timed on, the waits that block on
-// it together with a display's events and a break, and the system's time of day for seeding.
+// The POSIX program's clock: the show's clock the pauses are timed on (the monotonic clock,
+// standing still while the program is stopped), the waits that block on it together with a
+// display's events and a break, and the system's time of day for seeding.
 #include "platform/posix/clock.h"
 
 #include <poll.h>
@@ -7,11 +8,13 @@
 #include <sys/timerfd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/posix/terminal.h"
 #include "platform/system_time.h"
 
 namespace intro {
@@ -19,8 +22,13 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
-// A timer on the monotonic clock, set to each wait's end: it wakes within microseconds of the
-// time set, where a poll's own timeout may end a thousandth of the wait late.
+// The time spent stopped so far, written by the stop handler alone.
+std::atomic<std::int64_t> stopped_ns{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "written from a signal handler");
+std::int64_t stopped_since_ns = 0;
+
+// A timer on the system's monotonic clock, set to each wait's end: it wakes within microseconds
+// of the time set, where a poll's own timeout may end a thousandth of the wait late.
 int wait_timer = -1;
 // Made readable by a break, whose signal may be handled on another thread than the waiting one.
 volatile std::sig_atomic_t break_wake = -1;
@@ -28,6 +36,12 @@ volatile std::sig_atomic_t break_wake = -1;
 timespec ToTimespec(std::int64_t ns) {
   return timespec{static_cast<std::time_t>(ns / kNsPerSecond),
                   static_cast<long>(ns % kNsPerSecond)};
+}
+
+std::int64_t SystemMonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
 void OpenWaits() {
@@ -40,19 +54,27 @@ void OpenWaits() {
 
 namespace posix {
 
-std::int64_t MonotonicNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+void ClockStops() {
+  stopped_since_ns = SystemMonotonicNs();
 }
 
-// Without a timer (none could be made) the poll's own timeout stands in, less precise.
+void ClockGoesOn() {
+  stopped_ns += SystemMonotonicNs() - stopped_since_ns;
+}
+
+std::int64_t MonotonicNowNs() {
+  return SystemMonotonicNs() - stopped_ns;
+}
+
+// Without a timer (none could be made) the poll's own timeout stands in, less precise. A stop
+// during the wait ends it early: the signal cuts the poll short, or the timer, set on the
+// system's clock, runs out while the show's clock stands still.
 bool BlockUntil(std::int64_t wake_ns, int event_fd) {
   OpenWaits();
   timespec remaining{};
   const timespec* timeout = nullptr;
   if (wait_timer >= 0) {
-    const itimerspec expiry{{0, 0}, ToTimespec(std::max<std::int64_t>(wake_ns, 1))};
+    const itimerspec expiry{{0, 0}, ToTimespec(std::max<std::int64_t>(wake_ns + stopped_ns, 1))};
     timerfd_settime(wait_timer, TFD_TIMER_ABSTIME, &expiry, nullptr);
   } else {
     remaining = ToTimespec(std::max<std::int64_t>(wake_ns - MonotonicNowNs(), 0));
@@ -72,9 +94,12 @@ void SpinUntil(std::int64_t deadline_ns) {
   }
 }
 
+// The wait is made again after a signal, or after a stop has moved the deadline on the system's
+// clock.
 void SleepUntil(std::int64_t deadline_ns) {
-  while (MonotonicNowNs() < deadline_ns - kSpinNs)
-    BlockUntil(deadline_ns - kSpinNs, -1);
+  while (deadline_ns - MonotonicNowNs() > kSpinNs) {
+    if (BlockUntil(deadline_ns - kSpinNs, -1)) TakeTerminalBackIfContinued();
+  }
   SpinUntil(deadline_ns);
 }
 

@@ -1,4 +1,4 @@
-// The monotonic clock of the POSIX program and the waits the pause loop is made of.
+// The show's clock of the POSIX program and the waits the pause loop is made of.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,20 @@ namespace intro::posix {
 // microseconds.
 inline constexpr std::int64_t kSpinNs = 100'000;
 
+// The show's clock: the monotonic clock less the time the program spent stopped, so that a
+// stopped show goes on where it stood.
 std::int64_t MonotonicNowNs();
-// Blocks until `wake_ns` on the monotonic clock, until `event_fd` (when not negative) turns
-// readable, or until a break comes; true unless the time alone ended it. The wake comes within
-// microseconds after `wake_ns`.
+// Called from the stop handler as the program stops and once it is continued; async-signal-safe.
+void ClockStops();
+void ClockGoesOn();
+// Blocks until `wake_ns` on the show's clock, until `event_fd` (when not negative) turns
+// readable, or until a signal comes; true unless the time alone ended it. The wake comes within
+// microseconds after `wake_ns`, or early after a stop.
 bool BlockUntil(std::int64_t wake_ns, int event_fd);
 void SpinUntil(std::int64_t deadline_ns);
-// Sleeps until `deadline_ns` on the monotonic clock, spinning only for the last stretch.
+// Sleeps until `deadline_ns` on the show's clock, spinning only for the last stretch.
 void SleepUntil(std::int64_t deadline_ns);
-// Ends a BlockUntil under way, so that the pause looks for a break at once. Safe to call from a
-// signal handler.
+// Ends a BlockUntil under way, so that the pause looks for a break at once. Async-signal-safe.
 void WakePause();
 
 }  // namespace intro::posix

@@ -26,16 +26,34 @@ struct Display {
   // resized); it is then shown and this is called again, until it returns false. An uncovered
   // display repaints what it last showed by itself.
   bool (*service_events)();
-  // A descriptor that turns readable when events arrive, for the pause to wait on; -1 for none,
-  // and then the pause looks at the events every 10 ms. Once service_events returns false, no
-  // event may wait that would not turn it readable.
+  // A descriptor that turns readable when events arrive, for the pause to wait on; -1 for none.
   int (*event_fd)();
   // The time between the display's refreshes, once open.
   std::int64_t (*refresh_interval_ns)();
+  // For a display in the terminal itself; null for one that leaves the terminal alone.
+  // From the handler of a signal that ends or stops the process: puts right what the display
+  // changed in the terminal (a picture drawn there, the cursor hidden). Async-signal-safe.
+  void (*leave_on_signal)() = nullptr;
+  // Once the program is continued in the foreground, after the console is shown again: takes
+  // the terminal's screen again and shows the whole surface on it anew.
+  void (*take_terminal_back)() = nullptr;
+  // True when every event the display must handle turns event_fd readable, once service_events
+  // has returned false (events read off the descriptor but not yet handled count too): a pause
+  // then blocks until one comes. Otherwise it also looks at the display every 10 ms, for work
+  // that nothing announces (output the terminal has yet to take).
+  bool events_announced_on_fd = false;
 };
 
 // Call from the initialiser of a constant at namespace scope in the display's own file.
 bool RegisterDisplay(const Display& display);
+
+// INTRO_DISPLAY names the one display to open (window, sixel, kitty, blocks); any other value
+// names none. True when it is not set or names `name`.
+bool DisplayAllowed(const char* name);
+// For the handlers of the signals that end or stop the process; async-signal-safe.
+void LeaveDisplayOnSignal();
+// After a stop, once the program has the terminal again.
+void DisplayTakesTerminalBack();
 
 // What the pause loop asks of the display that is open; each does nothing while none is.
 bool DisplayOpen();
@@ -43,9 +61,9 @@ bool DisplayOpen();
 void ShowIfChanged();
 // Handles the display's pending events.
 void ServiceDisplay();
-// Blocks until the display's events arrive, a break comes or `until_ns` on the monotonic clock;
-// true unless the time alone ended it. A display with no descriptor to wait on ends it every
-// 10 ms.
+// Blocks until the display's events arrive, a signal comes or `until_ns` on the show's clock;
+// true unless the time alone ended it. Unless the display announces all its events on its
+// descriptor, it ends every 10 ms.
 bool WaitForDisplayEvents(std::int64_t until_ns);
 // Marks the end of a pause: the drawing that follows starts a new stretch of drawing.
 void DrawingResumes();

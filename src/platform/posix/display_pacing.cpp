@@ -4,6 +4,8 @@
 // The grid is the program's own, from the display's refresh interval, so no vsync wait can
 // stretch a pause.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -15,7 +17,8 @@
 namespace intro::posix {
 namespace {
 
-// A display with nothing to wait on has its events looked at this often during a pause.
+// A display that does not announce all its events on its descriptor is looked at this often
+// during a pause.
 constexpr std::int64_t kEventIntervalNs = 10'000'000;
 
 std::vector<Display>& Registered() {
@@ -54,6 +57,22 @@ bool RegisterDisplay(const Display& display) {
   return true;
 }
 
+bool DisplayAllowed(const char* name) {
+  const char* requested = std::getenv("INTRO_DISPLAY");
+  return requested == nullptr || std::strcmp(requested, name) == 0;
+}
+
+void LeaveDisplayOnSignal() {
+  const Display* display = open_display;
+  if (display != nullptr && display->leave_on_signal != nullptr) display->leave_on_signal();
+}
+
+void DisplayTakesTerminalBack() {
+  if (DisplayOpen() && open_display->take_terminal_back != nullptr) {
+    open_display->take_terminal_back();
+  }
+}
+
 bool DisplayOpen() {
   return open_display != nullptr;
 }
@@ -69,10 +88,13 @@ void ServiceDisplay() {
 }
 
 bool WaitForDisplayEvents(std::int64_t until_ns) {
-  const int event_fd = DisplayOpen() ? open_display->event_fd() : -1;
-  if (!DisplayOpen() || event_fd >= 0) return BlockUntil(until_ns, event_fd);
+  if (!DisplayOpen()) return BlockUntil(until_ns, -1);
+  const int event_fd = open_display->event_fd();
+  if (event_fd >= 0 && open_display->events_announced_on_fd) {
+    return BlockUntil(until_ns, event_fd);
+  }
   const std::int64_t look_ns = MonotonicNowNs() + kEventIntervalNs;
-  return BlockUntil(std::min(until_ns, look_ns), -1) || look_ns < until_ns;
+  return BlockUntil(std::min(until_ns, look_ns), event_fd) || look_ns < until_ns;
 }
 
 void DrawingResumes() {

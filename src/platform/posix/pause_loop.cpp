@@ -1,11 +1,12 @@
 // The pause of the POSIX program. Each pause counts from its own call; showing the picture
 // happens inside it, not before it. The old machine's pause was a busy wait; this one blocks
-// until the display has events, a break comes or the deadline is near, so that a show of pauses
+// until the display has events, a signal comes or the deadline is near, so that a show of pauses
 // costs next to no processor time, and spins only the last tenth of a millisecond for precision.
 #include "platform/backend.h"
 #include "platform/early_end.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/display.h"
+#include "platform/posix/terminal.h"
 
 namespace intro::backend {
 namespace {
@@ -19,7 +20,9 @@ void PauseFor(std::uint16_t pause_ms) {
   const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
   ShowIfChanged();
   ServiceDisplay();
-  while (!ShowInterrupted()) {
+  while (true) {
+    TakeTerminalBackIfContinued();
+    if (ShowInterrupted()) return;
     if (MonotonicNowNs() >= deadline_ns - kSpinNs) {
       SpinUntil(deadline_ns);
       DrawingResumes();

@@ -277,6 +277,7 @@ void Close() {
 }
 
 bool Open() {
+  if (!posix::DisplayAllowed("window")) return false;
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -300,7 +301,8 @@ bool Open() {
   return true;
 }
 
-// On X11 the pause waits on the connection; other video drivers give nothing to wait on.
+// On X11 the pause waits on the connection, which announces every event: the events read off it
+// meanwhile are handled before ServiceEvents returns. Other video drivers give nothing to wait on.
 int EventDescriptor() {
 #ifdef INTRO_X11_WATCH
   return XConnectionFd();
@@ -321,6 +323,7 @@ std::int64_t RefreshIntervalNs() {
     .service_events = ServiceEvents,
     .event_fd = EventDescriptor,
     .refresh_interval_ns = RefreshIntervalNs,
+    .events_announced_on_fd = true,
 });
 
 }  // namespace
