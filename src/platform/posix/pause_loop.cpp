@@ -19,16 +19,18 @@ void PauseFor(std::uint16_t pause_ms) {
   using namespace posix;
   const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
   ShowIfChanged();
-  ServiceDisplay();
+  // A wake that only the time brought has nothing for the display to handle.
+  bool woken_for_events = true;
   while (true) {
     TakeTerminalBackIfContinued();
+    if (woken_for_events) ServiceDisplay();
     if (ShowInterrupted()) return;
     if (MonotonicNowNs() >= deadline_ns - kSpinNs) {
       SpinUntil(deadline_ns);
       DrawingResumes();
       return;
     }
-    if (WaitForDisplayEvents(deadline_ns - kSpinNs)) ServiceDisplay();
+    woken_for_events = WaitForDisplayEvents(deadline_ns - kSpinNs);
   }
 }
 
