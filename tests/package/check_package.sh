@@ -6,8 +6,8 @@
 #   lintian    no error or warning (overridden ones aside)
 #   metadata   the desktop entry and the AppStream metadata validate, the entry's Exec and Icon
 #              name a program and icons of every size that the package installs
-#   manuals    both manual pages render without a warning, and every option of intro-capture's
-#              --help is documented
+#   manuals    both manual pages render without a warning and within 80 columns, and every
+#              option of intro-capture's --help is documented
 #   install    the programs run from a scratch root the package is unpacked into
 # Usage: check_package.sh CHECK PACKAGE.deb
 set -euo pipefail
@@ -62,6 +62,9 @@ manuals)
     [ -z "$warnings" ] || fail "groff warns on $(basename "$page"): $warnings"
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man warns on $(basename "$page"): $warnings"
+    # Lines set without filling (the examples) must fit a terminal of 80 columns too.
+    width=$(MANWIDTH=80 man -l "$page" 2>/dev/null | wc -L)
+    [ "$width" -le 80 ] || fail "$(basename "$page") is $width columns wide on 80"
   done
   capture_page=$(zcat "$root/usr/share/man/man1/intro-capture.1.gz")
   options=$("$root/usr/bin/intro-capture" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
