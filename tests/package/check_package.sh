@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the built Debian package as a user and the archive's tools would see it. One check per
 # run, named by the first argument:
-#   contents   the files dpkg -c lists, with their modes and owners, against contents.txt; the
-#              dependencies dpkg-shlibdeps found for the libraries the programs link
+#   contents   the files dpkg -c lists, with their modes and owners, against contents.txt, none
+#              of them held by an installed package; the dependencies dpkg-shlibdeps found for
+#              the libraries the programs link
 #   lintian    no error or warning (overridden ones aside)
 #   metadata   the desktop entry and the AppStream metadata validate, the entry's Exec and Icon
 #              name a program and icons of every size that the package installs
@@ -30,6 +31,10 @@ contents)
   expected=$(awk '{ print $1, "root/root", $2 }' "$here/contents.txt" | sort -k3)
   diff <(echo "$expected") <(echo "$listed") ||
     fail "the package's files differ from contents.txt (< expected, > in the package)"
+  # A file another package already holds makes dpkg refuse to install the package.
+  mapfile -t files < <(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print substr($6, 2) }')
+  held=$({ dpkg-query -S "${files[@]}" 2>/dev/null || true; } | grep -v '^intro: ' || true)
+  [ -z "$held" ] || fail "installed packages hold these files already: $held"
   depends=$(dpkg-deb -f "$package" Depends)
   depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
   for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
@@ -56,7 +61,7 @@ metadata)
   done
   ;;
 manuals)
-  for page in "$root"/usr/share/man/man6/intro.6.gz "$root"/usr/share/man/man1/intro-capture.1.gz; do
+  for page in "$root"/usr/share/man/man6/intro.6demo.gz "$root"/usr/share/man/man1/intro-capture.1.gz; do
     [ -f "$page" ] || fail "no manual page $page"
     warnings=$(zcat "$page" | groff -ww -z -t -man 2>&1)
     [ -z "$warnings" ] || fail "groff warns on $(basename "$page"): $warnings"
