@@ -52,7 +52,8 @@ metadata)
   appstreamcli validate-tree --no-net "$root" || fail "appstreamcli reports the above"
   key() { sed -n "s/^$1=//p" "${entries[0]}"; }
   [ "$(key Terminal)" = true ] || fail "the entry does not open a terminal"
-  [ -x "$root/usr/games/$(key Exec)" ] || fail "Exec=$(key Exec) is not a program in /usr/games"
+  [ "$(key Exec)" = /usr/games/intro ] && [ -x "$root$(key Exec)" ] ||
+    fail "Exec=$(key Exec) is not the package's /usr/games/intro"
   for size_px in 48 128 256; do
     icon="$root/usr/share/icons/hicolor/${size_px}x$size_px/apps/$(key Icon).png"
     [ -f "$icon" ] || fail "no $size_px px icon named $(key Icon)"
