@@ -1,15 +1,17 @@
 // Measures the real Pause: how late it returns for 1, 10, 50 and 100 ms (median and 99th
 // percentile), and the processor time it takes while pausing, with the window open when a display
-// is there (run it under xvfb-run for the figures in the README).
+// is there (run it under Xvfb for the figures in the README).
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/backend.h"
+#include "platform/exit.h"
 #include "platform/graph.h"
-#include "platform/real/real_platform.h"
+#include "platform/pause.h"
+#include "platform/posix/clock.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ double Percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 int main() {
-  intro::StartRealPlatform();
+  intro::backend::Start();
   std::int16_t graph_driver = intro::Detect;
   std::int16_t graph_mode = 0;
   intro::InitGraph(graph_driver, graph_mode, "");
@@ -44,9 +46,9 @@ int main() {
     std::vector<double> overshoot_ms;
     for (int sample = 0; sample < run.samples; ++sample) {
       if (window) intro::PutPixel(static_cast<std::int16_t>(sample % 640), 240, 4);
-      const std::int64_t start_ns = intro::MonotonicNowNs();
+      const std::int64_t start_ns = intro::posix::MonotonicNowNs();
       intro::Pause(run.pause_ms);
-      overshoot_ms.push_back((intro::MonotonicNowNs() - start_ns) / 1e6 - run.pause_ms);
+      overshoot_ms.push_back((intro::posix::MonotonicNowNs() - start_ns) / 1e6 - run.pause_ms);
     }
     std::printf("%8u %8d %12.4f %12.4f\n", run.pause_ms, run.samples, Percentile(overshoot_ms, 0.5),
                 Percentile(overshoot_ms, 0.99));
@@ -54,7 +56,7 @@ int main() {
   for (const bool drawing : {false, true}) {
     constexpr int kCpuPauses = 100;
     const double cpu_before = CpuSeconds();
-    const std::int64_t wall_before_ns = intro::MonotonicNowNs();
+    const std::int64_t wall_before_ns = intro::posix::MonotonicNowNs();
     for (int pause = 0; pause < kCpuPauses; ++pause) {
       if (drawing) {
         intro::SetColor(static_cast<std::uint16_t>(pause % 2 == 0 ? 4 : 0));
@@ -62,7 +64,7 @@ int main() {
       }
       intro::Pause(50);
     }
-    const double wall_s = (intro::MonotonicNowNs() - wall_before_ns) / 1e9;
+    const double wall_s = (intro::posix::MonotonicNowNs() - wall_before_ns) / 1e9;
     std::printf("cpu while pausing 50 ms at a time, %s: %.2f%% of one core\n",
                 drawing ? "a diagonal line drawn and erased in turn" : "nothing drawn",
                 100.0 * (CpuSeconds() - cpu_before) / wall_s);

@@ -1,6 +1,6 @@
-// The bouncing line on the virtual machine: the turn at the edges case by case, then whole scenes
-// as the screen shows them during each pause, for start times chosen so that the runs hold the
-// edge cases (a coordinate on an edge, one just past it, a velocity of 0).
+// The bouncing line on the virtual machine: whole scenes as the screen shows them during each
+// pause, for start times chosen so that the runs hold the edge cases (a coordinate on an edge,
+// one just past it, a velocity of 0).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/line_raster.h"
-#include "scenes/bouncing_line.h"
+#include "platform/machine_state.h"
+#include "platform/random.h"
+#include "platform/surface.h"
+#include "scenes/bounce.h"
 #include "scenes/scenes.h"
 #include "support.h"
 
@@ -21,45 +23,6 @@ namespace {
 
 using testing::CountPixels;
 using testing::StartVirtualGraphics;
-
-struct BounceCase {
-  std::int16_t position_px;
-  std::int16_t far_edge_px;
-  std::int16_t velocity;
-  std::int16_t expected_velocity;
-};
-
-TEST(VelocityAfterBounce, TurnsOnlyOutsideTheRangeWithBothBoundsInside) {
-  const BounceCase cases[] = {
-      // On the edges: no turn, whichever way the coordinate is heading.
-      {0, 640, -5, -5},
-      {0, 480, -9, -9},
-      {640, 640, 7, 7},
-      {480, 480, 3, 3},
-      // One past the edges: the velocity turns back.
-      {-1, 640, -5, 5},
-      {-1, 480, -1, 1},
-      {641, 640, 7, -7},
-      {481, 480, 3, -3},
-      // The farthest an end can step out.
-      {-10, 640, -10, 10},
-      {650, 640, 9, -9},
-      {490, 480, 10, -10},
-      // Inside: untouched.
-      {320, 640, -10, -10},
-      {240, 480, 9, 9},
-      // A y of 481..640 is outside for y even though it would be inside for x.
-      {600, 480, 4, -4},
-      // A velocity of 0 stays 0.
-      {200, 640, 0, 0},
-  };
-  for (const BounceCase& bounce : cases) {
-    EXPECT_EQ(VelocityAfterBounce(bounce.position_px, bounce.far_edge_px, bounce.velocity),
-              bounce.expected_velocity)
-        << "position " << bounce.position_px << " with edge " << bounce.far_edge_px
-        << " and velocity " << bounce.velocity;
-  }
-}
 
 struct LineState {
   std::int16_t x1, y1, x2, y2;

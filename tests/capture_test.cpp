@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/graph.h"
-#include "platform/state.h"
+#include "platform/surface.h"
 #include "tools/capture_options.h"
 
 namespace intro::capture {

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine_state.h"
+#include "platform/random.h"
+#include "platform/surface.h"
 #include "scenes/scenes.h"
 #include "support.h"
 #include "surface_watch.h"

@@ -1,38 +1,119 @@
-// Keeps the program's layout honest: only the platform and the capture tool touch the window
-// library, the clock library, the terminal or the process exit.
+// Keeps the program's layout honest, folder by folder: the scenes and the report reach the
+// platform only through the interface of the graphics surface and the console; the platform's
+// shared operations use no system or window library and nothing above them; a backend reaches
+// the rest only through the contract and the shared-state headers; only backends and the capture
+// tool end the process themselves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Layout, OnlyThePlatformAndTheToolsTouchTheSystemDirectly) {
-  const std::regex forbidden(
-      R"(#\s*include\s*[<"](SDL[^>"]*|chrono|termios\.h|unistd\.h|signal\.h|csignal)[>"])"
-      R"(|\b(std::)?(exit|_Exit|quick_exit|abort)\s*\()");
+// The standard headers code outside the backends and the capture tool may use: none of them
+// reaches the clock, the terminal or signals (ending the process is looked for apart).
+const std::set<std::string> kPlainStandardHeaders = {
+    "algorithm", "array",  "cmath",   "cstddef", "cstdint",    "cstdlib",
+    "numbers",   "string", "utility", "vector",  "string_view"};
+
+// The interface the show is written against.
+const std::set<std::string> kInterfaceHeaders = {"platform/graph.h", "platform/console.h",
+                                                 "platform/pause.h", "platform/random.h"};
+
+// What a backend may include from outside its own folder.
+const std::set<std::string> kBackendHeaders = {"platform/backend.h",     "platform/surface.h",
+                                               "platform/early_end.h",   "platform/machine_state.h",
+                                               "platform/scene_calls.h", "platform/system_time.h"};
+
+struct FolderRule {
+  // The folder, relative to src/; a rule for "platform/*" holds for every folder within platform/.
+  std::string folder;
+  // Project headers it may include besides those of its own folder.
+  std::set<std::string> project_headers;
+  // Empty: any system header.
+  std::set<std::string> system_headers;
+  bool may_end_process;
+};
+
+std::set<std::string> Union(std::set<std::string> a, const std::set<std::string>& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
+const std::vector<FolderRule>& Rules() {
+  static const std::vector<FolderRule> rules = {
+      {"scenes", kInterfaceHeaders, kPlainStandardHeaders, false},
+      {"report", {"platform/console.h", "platform/pause.h"}, kPlainStandardHeaders, false},
+      {"driver",
+       Union(kInterfaceHeaders,
+             {"platform/exit.h", "platform/scene_calls.h", "platform/backend.h",
+              "report/startup_report.h", "scenes/caption_cards.h", "scenes/scenes.h"}),
+       kPlainStandardHeaders, false},
+      // The shared operations include one another; the system's time of day and the signal-safe
+      // flag type are the only system services they touch.
+      {"platform", {}, Union(kPlainStandardHeaders, {"csignal", "ctime"}), false},
+      // A POSIX display plugs into the POSIX part through its seam.
+      {"platform/*", Union(kBackendHeaders, {"platform/posix/display.h"}), {}, true},
+      {"tools",
+       {"platform/backend.h", "platform/surface.h", "platform/machine_state.h",
+        "platform/console.h", "platform/system_time.h", "platform/virtual/virtual_machine.h",
+        "driver/show.h"},
+       {},
+       true},
+  };
+  return rules;
+}
+
+const FolderRule* RuleFor(const std::string& folder) {
+  for (const FolderRule& rule : Rules()) {
+    if (rule.folder == folder) return &rule;
+  }
+  if (folder.starts_with("platform/")) return RuleFor("platform/*");
+  return nullptr;
+}
+
+TEST(Layout, EachFolderIncludesOnlyWhatItsRuleAllows) {
+  const std::regex include(R"(#\s*include\s*([<"])([^>"]+)[>"])");
+  const std::regex ends_process(R"(\b(std::)?(exit|_Exit|quick_exit|abort)\s*\()");
   const fs::path source_root = INTRO_SOURCE_DIR;
-  int files_read = 0;
+  std::set<std::string> folders_seen;
   for (const auto& entry : fs::recursive_directory_iterator(source_root)) {
     if (!entry.is_regular_file()) continue;
     const fs::path relative = fs::relative(entry.path(), source_root);
-    const std::string top = relative.begin()->string();
-    if (top == "platform" || top == "tools") continue;
+    if (relative.extension() != ".h" && relative.extension() != ".cpp") continue;
+    const std::string folder = relative.parent_path().generic_string();
+    const FolderRule* rule = RuleFor(folder);
+    ASSERT_NE(rule, nullptr) << relative << " lies in a folder no rule covers";
+    folders_seen.insert(rule->folder);
     std::ifstream file(entry.path());
     std::stringstream text;
     text << file.rdbuf();
-    ++files_read;
-    std::smatch match;
     const std::string contents = text.str();
-    EXPECT_FALSE(std::regex_search(contents, match, forbidden))
-        << relative << " uses " << match.str();
+    for (auto it = std::sregex_iterator(contents.begin(), contents.end(), include);
+         it != std::sregex_iterator(); ++it) {
+      const std::string header = (*it)[2];
+      if ((*it)[1] == "<") {
+        EXPECT_TRUE(rule->system_headers.empty() || rule->system_headers.contains(header))
+            << relative << " includes <" << header << ">";
+      } else {
+        const bool own_folder = fs::path(header).parent_path().generic_string() == folder;
+        EXPECT_TRUE(own_folder || rule->project_headers.contains(header))
+            << relative << " includes \"" << header << "\"";
+      }
+    }
+    std::smatch match;
+    EXPECT_TRUE(rule->may_end_process || !std::regex_search(contents, match, ends_process))
+        << relative << " ends the process with " << match.str();
   }
-  EXPECT_GT(files_read, 0);
+  // Every rule applies to files that exist, so a moved folder cannot leave its rule behind.
+  EXPECT_EQ(folders_seen.size(), Rules().size());
 }
 
 }  // namespace

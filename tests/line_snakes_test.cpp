@@ -1,6 +1,6 @@
-// The line snakes: the slot arithmetic of the ring and the bounce rule on their own, then both
-// scenes of the show played on the virtual machine and looked at during every pause against the
-// paths the snakes must follow for the seed the start time gives.
+// The line snakes: the slot arithmetic of the ring on its own, then both scenes of the show played
+// on the virtual machine and looked at during every pause against the paths the snakes must
+// follow for the seed the start time gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/line_raster.h"
+#include "platform/random.h"
+#include "platform/surface.h"
 #include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
 #include "support.h"
@@ -43,28 +46,6 @@ TEST(LineSnakeSlots, WrapAtBothEndsOfTheRing) {
     SCOPED_TRACE(::testing::Message() << "slot " << c.slot << " of " << c.ring_length);
     EXPECT_EQ(line_snakes::SlotAfter(c.slot, c.ring_length), c.after);
     EXPECT_EQ(line_snakes::SlotBefore(c.slot, c.ring_length), c.before);
-  }
-}
-
-struct BounceCase {
-  std::int16_t position_px;
-  std::int16_t far_edge_px;
-  bool turns;
-};
-
-TEST(LineSnakeBounce, BothEdgesCountAsInside) {
-  const BounceCase cases[] = {
-      {0, 640, false},   {640, 640, false}, {-1, 640, true},   {641, 640, true},
-      {-15, 640, true},  {655, 640, true},  {320, 640, false}, {0, 480, false},
-      {480, 480, false}, {-1, 480, true},   {481, 480, true},  {495, 480, true},
-  };
-  for (const BounceCase& c : cases) {
-    SCOPED_TRACE(::testing::Message()
-                 << "position " << c.position_px << " in 0.." << c.far_edge_px);
-    for (const std::int16_t velocity_px : {-7, 9}) {
-      EXPECT_EQ(line_snakes::BouncedVelocity(c.position_px, velocity_px, c.far_edge_px),
-                c.turns ? -velocity_px : velocity_px);
-    }
   }
 }
 
@@ -145,7 +126,7 @@ void DrawLine(Surface& surface, const SnakeLine& line, std::uint8_t color) {
 struct SnakeCase {
   std::int16_t ring_length;
   std::uint8_t field_colour;
-  backend::TimeOfDay start_time;
+  TimeOfDay start_time;
 };
 
 class LineSnakes : public ::testing::TestWithParam<SnakeCase> {};

@@ -9,7 +9,14 @@
 #include <vector>
 
 #include "driver/show.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/early_end.h"
 #include "platform/line_raster.h"
+#include "platform/machine_state.h"
+#include "platform/pause.h"
+#include "platform/random.h"
+#include "platform/surface.h"
 #include "support.h"
 
 namespace intro {
@@ -327,7 +334,7 @@ TEST(Console, ABreakTakesEffectAtTheNextWrite) {
   EXPECT_EQ(Console().row, 3);
 }
 
-std::vector<std::uint16_t> Draws(backend::TimeOfDay start, std::int64_t seed_after_ms, int count,
+std::vector<std::uint16_t> Draws(TimeOfDay start, std::int64_t seed_after_ms, int count,
                                  std::uint16_t n) {
   StartVirtualMachine({.start_time = start});
   Pause(static_cast<std::uint16_t>(seed_after_ms));
@@ -378,7 +385,7 @@ TEST(Session, ABreakOrAWindowCloseEndsTheShowAtItsNextPause) {
 TEST(TimeOfDay, TheVirtualClockRunsFromTheStartTimeAndWrapsAtMidnight) {
   StartVirtualMachine({.start_time = {23, 59, 59, 95}});
   Pause(40);
-  backend::TimeOfDay now = backend::LocalTimeOfDay();
+  TimeOfDay now = backend::LocalTimeOfDay();
   EXPECT_EQ((std::array{now.hours, now.minutes, now.seconds, now.hundredths}),
             (std::array{23, 59, 59, 99}));
   Pause(10);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/early_end.h"
+#include "platform/machine_state.h"
 #include "report/startup_report.h"
 #include "support.h"
 

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/early_end.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
 #include "support.h"
+#include "tools/virtual_show.h"
 
 namespace intro {
 namespace {

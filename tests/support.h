@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/graph.h"
-#include "platform/state.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
 #include "platform/virtual/virtual_machine.h"
 
 namespace intro::testing {
@@ -32,7 +33,8 @@ struct PauseLog {
 
   std::int64_t TotalMs() const {
     std::int64_t total_ns = 0;
-    for (const PauseRecord& pause : pauses) total_ns += pause.length_ns;
+    for (const PauseRecord& pause : pauses)
+      total_ns += pause.length_ns;
     return total_ns / 1'000'000;
   }
 };
@@ -49,7 +51,8 @@ inline int CountPixels(std::uint8_t color, int x_from = 0, int y_from = 0,
                        int x_to = kSurfaceWidthPx - 1, int y_to = kSurfaceHeightPx - 1) {
   int count = 0;
   for (int y = y_from; y <= y_to; ++y) {
-    for (int x = x_from; x <= x_to; ++x) count += PixelAt(x, y) == color ? 1 : 0;
+    for (int x = x_from; x <= x_to; ++x)
+      count += PixelAt(x, y) == color ? 1 : 0;
   }
   return count;
 }

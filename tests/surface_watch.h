@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/surface.h"
 #include "support.h"
 
 namespace intro::testing {

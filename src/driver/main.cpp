@@ -1,8 +1,9 @@
-// The program's entry: takes the terminal and the signals in hand, then plays the show.
+// The program's entry: the backend it is linked with takes the process in hand, then the show
+// plays.
 #include "driver/show.h"
-#include "platform/real/real_platform.h"
+#include "platform/backend.h"
 
 int main() {
-  intro::StartRealPlatform();
+  intro::backend::Start();
   intro::RunShow();
 }

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
+#include "platform/exit.h"
 #include "platform/graph.h"
-#include "platform/programme.h"
+#include "platform/scene_calls.h"
 #include "report/startup_report.h"
+#include "scenes/caption_cards.h"
 #include "scenes/scenes.h"
 
 namespace intro {
@@ -40,12 +41,12 @@ void RunShow() {
   PlayCall(5, "RunFountain", RunFountain);
   PlayCall(6, "CloseFrame", CloseFrame);
   PlayCall(7, "RunBouncingLine", RunBouncingLine);
-  PlayCall(8, "ShowCaptionCard", [] { ShowCaptionCard("MoRe LiNeZ,MoRe DiFFiCuLT ? Ok Ok."); });
+  PlayCall(8, "ShowCaptionCard", [] { ShowCaptionCard(kFirstCaption); });
   PlayCall(9, "RunLineSnakes", [] { RunLineSnakes(10); });
   PlayCall(10, "WipeToBlack", WipeToBlack);
   PlayCall(11, "RunLineSnakes", [] { RunLineSnakes(15); });
   PlayCall(12, "WipeToBlack", WipeToBlack);
-  PlayCall(13, "ShowCaptionCard", [] { ShowCaptionCard("WaTCH THe CeNTeR CaRReFuLLY !##!?!"); });
+  PlayCall(13, "ShowCaptionCard", [] { ShowCaptionCard(kSecondCaption); });
   PlayCall(14, "RunSquareSpiral", RunSquareSpiral);
   PlayCall(15, "WipeToBlack", WipeToBlack);
   PlayCall(16, "ShowCredits", ShowCredits);

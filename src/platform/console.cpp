@@ -3,8 +3,11 @@
 // always match the model before the next operation begins.
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/state.h"
+#include "platform/early_end.h"
+#include "platform/exit.h"
+#include "platform/machine_state.h"
 
 namespace intro {
 namespace {

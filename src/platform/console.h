@@ -1,5 +1,5 @@
-// The text console, the millisecond pause, the random integers and the process exit: the text
-// screen, clock and process services the report and the scenes rely on.
+// The text console: an 80x25 screen of characters with a cursor, shown in the terminal the
+// program was started from.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,5 @@ void MoveCursor(std::uint8_t column, std::uint8_t row);
 void WriteText(std::string_view text);
 void WriteText(char ch);
 void WriteTextLine(std::string_view text);
-
-void Pause(std::uint16_t pause_ms);
-
-void SeedRandomFromClock();
-// A uniform integer from 0 to n - 1 (0 when n is 0).
-std::uint16_t RandomBelow(std::uint16_t n);
-
-// Puts the terminal back as it was found and ends the process with `code`, printing nothing.
-[[noreturn]] void ExitProgram(std::uint8_t code);
 
 }  // namespace intro

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/backend.h"
+#include "platform/early_end.h"
 #include "platform/font.h"
 #include "platform/graph.h"
 #include "platform/line_raster.h"
-#include "platform/state.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
 
 namespace intro {
 namespace {

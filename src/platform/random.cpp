@@ -1,7 +1,9 @@
 // The random generator: a small permuted congruential generator (32-bit output from 64-bit
 // state), so that one seed gives the same draws with every compiler and library.
-#include "platform/console.h"
-#include "platform/state.h"
+#include "platform/random.h"
+
+#include "platform/backend.h"
+#include "platform/machine_state.h"
 
 namespace intro {
 namespace {
@@ -30,7 +32,7 @@ void Seed(std::uint64_t seed) {
 }  // namespace
 
 void SeedRandomFromClock() {
-  const backend::TimeOfDay now = backend::LocalTimeOfDay();
+  const TimeOfDay now = backend::LocalTimeOfDay();
   Seed(((static_cast<std::uint64_t>(now.hours) * 60 + now.minutes) * 60 + now.seconds) * 100 +
        now.hundredths);
 }

@@ -4,6 +4,7 @@
 #include "report/startup_report.h"
 
 #include "platform/console.h"
+#include "platform/pause.h"
 
 namespace intro {
 namespace {
@@ -17,6 +18,14 @@ constexpr int kSpinnerCycles = 20;
 
 constexpr std::uint16_t kDotPauseMs = 600;
 constexpr int kSelfCheckEntry = 12;
+
+constexpr int kDetectionLines = 3;
+constexpr int kDoneLine = 4;
+constexpr int kWarningLine = 5;
+
+void PlayReportLine(int line) {
+  PrintReportLine(kReportLines[line].text, kReportLines[line].pauseMs);
+}
 
 void PlayBootStepEntry(int entry) {
   const BootStep& step = BootStepTable[entry];
@@ -58,17 +67,16 @@ void PrintBootStep(std::string_view text, std::uint8_t row, std::int16_t dotSpan
 
 void StartupReport() {
   ClearScreen();
-  PrintReportLine("DeTeCTiNG HaRDWaRe ...", 3000);
-  PrintReportLine("No MeGaMix BLaSTeR SouND aWaVe 64 Bit DeTeCTeD", 1000);
-  PrintReportLine("SoRRY No SouND !", 6000);
+  for (int line = 1; line <= kDetectionLines; ++line)
+    PlayReportLine(line);
   SpinCursor();
   for (int entry = 1; entry < kSelfCheckEntry; ++entry)
     PlayBootStepEntry(entry);
   // "Done..." and the warning have no position of their own: each lands on the row below the
   // line end of the last dot before it.
-  PrintReportLine("Done...", 3000);
+  PlayReportLine(kDoneLine);
   PlayBootStepEntry(kSelfCheckEntry);
-  PrintReportLine("WARNING ! SOURCE CODE HAS BEEN MODIFIED !", 5000);
+  PlayReportLine(kWarningLine);
 }
 
 }  // namespace intro

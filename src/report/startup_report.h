@@ -6,7 +6,26 @@
 #include <cstdint>
 #include <string_view>
 
+// BootStepTable, its fields and the arguments dotSpan, leadInMs and pauseMs keep the programme's
+// own names, against the house style.
 namespace intro {
+
+// One line of the report, written whole where the cursor stands and held for `pauseMs`.
+struct ReportLine {
+  std::string_view text;
+  std::uint16_t pauseMs;
+};
+
+// Lines 1 to 5, slot 0 unused: three of pretend detection before the spinner, "Done..." after
+// the eleventh step and the warning after the self-check.
+inline constexpr std::array<ReportLine, 6> kReportLines = {{
+    {},
+    {"DeTeCTiNG HaRDWaRe ...", 3000},
+    {"No MeGaMix BLaSTeR SouND aWaVe 64 Bit DeTeCTeD", 1000},
+    {"SoRRY No SouND !", 6000},
+    {"Done...", 3000},
+    {"WARNING ! SOURCE CODE HAS BEEN MODIFIED !", 5000},
+}};
 
 // One pretend start-up step: after `leadInMs` its label fills `row` from column 1, then
 // `dotSpan` + 1 progress dots follow from one blank column after the label.

@@ -1,12 +1,12 @@
 // The bouncing line: one red line whose two ends drift across the screen on their own and turn
 // back at its edges. Each frame shows the line for one pause and then draws it again in black, so
 // the screen holds one line at a time and is as black when the scene returns as it was before.
-#include "scenes/bouncing_line.h"
-
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
+#include "platform/random.h"
+#include "scenes/bounce.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 
@@ -24,21 +24,11 @@ constexpr std::uint16_t kStartTopPx = 180;
 constexpr std::uint16_t kVelocityChoices = 20;
 constexpr std::int16_t kLowestVelocityPxPerFrame = -10;
 
-// A coordinate may stand on 640 or 480, one past the last pixel, without turning.
-constexpr std::int16_t kRightEdgePx = 640;
-constexpr std::int16_t kBottomEdgePx = 480;
-
 std::int16_t RandomVelocity() {
   return static_cast<std::int16_t>(RandomBelow(kVelocityChoices) + kLowestVelocityPxPerFrame);
 }
 
 }  // namespace
-
-std::int16_t VelocityAfterBounce(std::int16_t position_px, std::int16_t far_edge_px,
-                                 std::int16_t velocity_px_per_frame) {
-  const bool outside = position_px < 0 || position_px > far_edge_px;
-  return outside ? static_cast<std::int16_t>(-velocity_px_per_frame) : velocity_px_per_frame;
-}
 
 void RunBouncingLine() {
   SeedRandomFromClock();
@@ -54,10 +44,11 @@ void RunBouncingLine() {
 
   for (int frame = 1; frame <= kFrames; ++frame) {
     SetColor(kRed);
-    vx1 = VelocityAfterBounce(x1, kRightEdgePx, vx1);
-    vx2 = VelocityAfterBounce(x2, kRightEdgePx, vx2);
-    vy1 = VelocityAfterBounce(y1, kBottomEdgePx, vy1);
-    vy2 = VelocityAfterBounce(y2, kBottomEdgePx, vy2);
+    // A coordinate may stand on 640 or 480, one past the last pixel, without turning.
+    vx1 = VelocityAfterBounce(x1, kSurfaceWidthPx, vx1);
+    vx2 = VelocityAfterBounce(x2, kSurfaceWidthPx, vx2);
+    vy1 = VelocityAfterBounce(y1, kSurfaceHeightPx, vy1);
+    vy2 = VelocityAfterBounce(y2, kSurfaceHeightPx, vy2);
     x1 += vx1;
     x2 += vx2;
     y1 += vy1;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 
@@ -13,19 +13,16 @@ namespace intro {
 namespace {
 
 constexpr std::int16_t kCaptionXPx = 53;
-constexpr std::int16_t kCaptionYPx = 240;
+constexpr std::int16_t kCaptionYPx = kSurfaceHeightPx / 2;
 constexpr std::uint16_t kCaptionTextSize = 2;
 constexpr std::uint16_t kCaptionPauseMs = 5000;
 
 // The sweep draws row 480 and each line's end at x = 640 as well; both lie just off the surface,
 // which drops them.
-constexpr std::int16_t kWipeLastRowPx = 480;
-constexpr std::int16_t kWipeLineEndXPx = 640;
-
 void WipeInColor(std::uint16_t color) {
-  for (std::int16_t y = 0; y <= kWipeLastRowPx; ++y) {
+  for (std::int16_t y = 0; y <= kSurfaceHeightPx; ++y) {
     SetColor(color);
-    Line(0, y, kWipeLineEndXPx, y);
+    Line(0, y, kSurfaceWidthPx, y);
   }
 }
 

@@ -3,8 +3,8 @@
 // which blinks and goes dark.
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 #include "scenes/title_frame.h"
@@ -24,21 +24,21 @@ void LineBetweenFrameRows(std::int16_t x) {
 // The right bar starts on x = 640, off the surface, and both bars meet on the centre column in
 // the last step; the black half of each step eats the frame lines from their outer ends.
 void CloseFrame() {
-  for (std::int16_t i = 0; i <= 320; ++i) {
+  for (std::int16_t i = 0; i <= kCentreX; ++i) {
     SetColor(kRed);
     LineBetweenFrameRows(i);
-    LineBetweenFrameRows(640 - i);
+    LineBetweenFrameRows(kSurfaceWidthPx - i);
     Pause(kStepPauseMs);
     SetColor(kBlack);
     LineBetweenFrameRows(i);
-    LineBetweenFrameRows(640 - i);
+    LineBetweenFrameRows(kSurfaceWidthPx - i);
   }
 
   SetColor(kRed);
   LineBetweenFrameRows(kCentreX);
 
   // The top end goes first and the bottom end after the pause, down to the centre pixel alone.
-  for (std::int16_t j = 1; j <= 200; ++j) {
+  for (std::int16_t j = 1; j <= kCentreY - kTopFrameY; ++j) {
     PutPixel(kCentreX, kTopFrameY - 1 + j, kBlack);
     Pause(kStepPauseMs);
     PutPixel(kCentreX, kBottomFrameY + 1 - j, kBlack);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
 #include "scenes/scenes.h"
 
 namespace intro {

@@ -4,20 +4,26 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
+#include "platform/random.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
+#include "scenes/title_frame.h"
 
 namespace intro {
 namespace {
 
 constexpr int kParticleCount = 15;
 constexpr int kFrameCount = 250;
-constexpr std::int16_t kSourceX = 320;
+constexpr std::int16_t kSourceX = kCentreX;
 constexpr std::int16_t kSourceY = 400;
 constexpr std::uint16_t kFramePauseMs = 70;
 constexpr std::int16_t kPullPerFrame = 2;
+// Sideways speeds -5 to 4 and upward ones 0 to 29 pixels per frame.
+constexpr std::uint16_t kDxChoices = 10;
+constexpr std::int16_t kLowestDx = -5;
+constexpr std::uint16_t kRiseChoices = 30;
 // A velocity that comes out as zero is replaced on either axis; the dy replacement points down,
 // so such a particle drops straight out through the bottom edge.
 constexpr std::int16_t kZeroDxReplacement = 15;
@@ -37,15 +43,16 @@ using Particles = std::array<Particle, kParticleCount + 1>;
 void Spawn(Particle& particle) {
   particle.x = kSourceX;
   particle.y = kSourceY;
-  particle.dx = static_cast<std::int16_t>(RandomBelow(10)) - 5;
+  particle.dx = static_cast<std::int16_t>(RandomBelow(kDxChoices)) + kLowestDx;
   if (particle.dx == 0) particle.dx = kZeroDxReplacement;
-  particle.dy = -static_cast<std::int16_t>(RandomBelow(30));
+  particle.dy = -static_cast<std::int16_t>(RandomBelow(kRiseChoices));
   if (particle.dy == 0) particle.dy = kZeroDyReplacement;
 }
 
 // The edges themselves count as outside, so only pixels on the surface are ever drawn or erased.
 bool IsVisible(const Particle& particle) {
-  return particle.x < 640 && particle.x > 0 && particle.y > 0 && particle.y < 480;
+  return particle.x < kSurfaceWidthPx && particle.x > 0 && particle.y > 0 &&
+         particle.y < kSurfaceHeightPx;
 }
 
 }  // namespace

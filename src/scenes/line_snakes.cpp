@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
+#include "platform/random.h"
+#include "scenes/bounce.h"
 #include "scenes/colours.h"
 #include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
@@ -24,13 +26,6 @@ std::int16_t SlotBefore(std::int16_t slot, std::int16_t ring_length) {
   return before < 1 ? ring_length : before;
 }
 
-// Both edges count as inside. The test looks at the position before the move, so a coordinate may
-// step one move past an edge, and the next move takes it back to where it was.
-std::int16_t BouncedVelocity(std::int16_t position_px, std::int16_t velocity_px,
-                             std::int16_t far_edge_px) {
-  return (position_px < 0 || position_px > far_edge_px) ? -velocity_px : velocity_px;
-}
-
 }  // namespace line_snakes
 
 namespace {
@@ -42,15 +37,12 @@ constexpr std::int16_t kSmallestRingLength = 2;
 
 constexpr int kFrames = 450;
 constexpr std::uint16_t kStepPauseMs = 50;
-constexpr std::int16_t kFarEdgeXPx = 640;
-constexpr std::int16_t kFarEdgeYPx = 480;
-constexpr std::uint16_t kStartXRangePx = 640;
-constexpr std::uint16_t kStartYRangePx = 480;
 constexpr std::uint16_t kStartVelocityRange = 30;
 constexpr std::int16_t kStartVelocityOffset = 15;
 
 using SlotValues = std::array<std::int16_t, kLargestRingLength + 1>;  // slot 0 unused
 
+// The fields keep the programme's own short names (cur, prev, next), against the house style.
 struct SnakeRing {
   SlotValues x1{};
   SlotValues y1{};
@@ -72,10 +64,10 @@ struct SnakeRing {
 SnakeRing StartSnake(std::int16_t ring_length) {
   SnakeRing ring;
   ring.next = ring_length;
-  ring.x1[1] = RandomBelow(kStartXRangePx);
-  ring.x2[1] = RandomBelow(kStartXRangePx);
-  ring.y1[1] = RandomBelow(kStartYRangePx);
-  ring.y2[1] = RandomBelow(kStartYRangePx);
+  ring.x1[1] = RandomBelow(kSurfaceWidthPx);
+  ring.x2[1] = RandomBelow(kSurfaceWidthPx);
+  ring.y1[1] = RandomBelow(kSurfaceHeightPx);
+  ring.y2[1] = RandomBelow(kSurfaceHeightPx);
   ring.vx1 = RandomBelow(kStartVelocityRange) - kStartVelocityOffset;
   ring.vy1 = RandomBelow(kStartVelocityRange) - kStartVelocityOffset;
   ring.vx2 = RandomBelow(kStartVelocityRange) - kStartVelocityOffset;
@@ -85,12 +77,12 @@ SnakeRing StartSnake(std::int16_t ring_length) {
 }
 
 void StepSnake(SnakeRing& ring, std::int16_t ring_length) {
-  using line_snakes::BouncedVelocity;
   ring.prev = line_snakes::SlotBefore(ring.cur, ring_length);
-  ring.vx1 = BouncedVelocity(ring.x1[ring.prev], ring.vx1, kFarEdgeXPx);
-  ring.vx2 = BouncedVelocity(ring.x2[ring.prev], ring.vx2, kFarEdgeXPx);
-  ring.vy1 = BouncedVelocity(ring.y1[ring.prev], ring.vy1, kFarEdgeYPx);
-  ring.vy2 = BouncedVelocity(ring.y2[ring.prev], ring.vy2, kFarEdgeYPx);
+  // As for the bouncing line, a coordinate may stand on 640 or 480 without turning.
+  ring.vx1 = VelocityAfterBounce(ring.x1[ring.prev], kSurfaceWidthPx, ring.vx1);
+  ring.vx2 = VelocityAfterBounce(ring.x2[ring.prev], kSurfaceWidthPx, ring.vx2);
+  ring.vy1 = VelocityAfterBounce(ring.y1[ring.prev], kSurfaceHeightPx, ring.vy1);
+  ring.vy2 = VelocityAfterBounce(ring.y2[ring.prev], kSurfaceHeightPx, ring.vy2);
 
   ring.x1[ring.cur] = ring.x1[ring.prev] + ring.vx1;
   ring.x2[ring.cur] = ring.x2[ring.prev] + ring.vx2;

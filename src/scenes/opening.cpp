@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 #include "scenes/title_frame.h"
@@ -13,8 +13,20 @@
 namespace intro {
 namespace {
 
-// One past the last column, so the full-width lines end off the surface, which clips them.
-constexpr std::int16_t kRightEdgeX = 640;
+constexpr std::uint16_t kCentreDotPauseMs = 1000;
+constexpr std::uint16_t kGrowStepPauseMs = 20;
+constexpr std::uint16_t kSplitStepPauseMs = 30;
+
+constexpr std::uint16_t kTitleTextSize = 2;
+constexpr std::int16_t kTitleXPx = 25;
+constexpr std::int16_t kTitleYPx = 180;
+constexpr std::int16_t kUnderlineYPx = 200;
+constexpr std::int16_t kBylineYPx = 250;
+constexpr std::int16_t kNoticeXPx = 190;
+constexpr std::int16_t kNoticeYPx = 270;
+constexpr std::uint16_t kTitlePauseMs = 6000;
+constexpr std::uint16_t kBylinePauseMs = 1000;
+constexpr std::uint16_t kNoticePauseMs = 5000;
 
 constexpr std::string_view kTitle = "FiZZaLoN PRoDuCTioNZ PRouDLy PReSeNTS";
 constexpr std::string_view kUnderline = "-------------------------------------";
@@ -23,24 +35,25 @@ constexpr std::string_view kByline = "A GReaT PRoDuCTioN CoDeD By VEX-GLORB in K
 constexpr std::string_view kNotice = "(CoPYRiGHT 1994)";
 static_assert(kNotice.size() == 16 && kNotice.front() == '(' && kNotice.back() == ')');
 
+// The line ends on x = 640, one past the last column, off the surface, which clips it.
 void FullWidthLine(std::int16_t y) {
-  Line(0, y, kRightEdgeX, y);
+  Line(0, y, kSurfaceWidthPx, y);
 }
 
 }  // namespace
 
 void ShowCentreDot() {
   PutPixel(kCentreX, kCentreY, kRed);
-  Pause(1000);
+  Pause(kCentreDotPauseMs);
 }
 
 // The last right-hand point lands on x = 640, off the surface, while the left one reaches x = 0;
 // with the centre dot that makes the whole row red.
 void GrowCentreLine() {
-  for (std::int16_t i = 1; i <= 320; ++i) {
+  for (std::int16_t i = 1; i <= kCentreX; ++i) {
     PutPixel(kCentreX + i, kCentreY, kRed);
     PutPixel(kCentreX - i, kCentreY, kRed);
-    Pause(20);
+    Pause(kGrowStepPauseMs);
   }
 }
 
@@ -50,11 +63,11 @@ void SplitToFrame() {
   for (std::int16_t y = kCentreY; y >= kTopFrameY; --y) {
     SetColor(kRed);
     FullWidthLine(y);
-    FullWidthLine(480 - y);
-    Pause(30);
+    FullWidthLine(kSurfaceHeightPx - y);
+    Pause(kSplitStepPauseMs);
     SetColor(kBlack);
     FullWidthLine(y);
-    FullWidthLine(480 - y);
+    FullWidthLine(kSurfaceHeightPx - y);
   }
 }
 
@@ -62,14 +75,14 @@ void ShowTitleCard() {
   SetColor(kRed);
   FullWidthLine(kTopFrameY);
   FullWidthLine(kBottomFrameY);
-  SetTextStyle(DefaultFont, HorizDir, 2);
-  OutTextXY(25, 180, kTitle);
-  OutTextXY(25, 200, kUnderline);
-  Pause(6000);
-  OutTextXY(25, 250, kByline);
-  Pause(1000);
-  OutTextXY(190, 270, kNotice);
-  Pause(5000);
+  SetTextStyle(DefaultFont, HorizDir, kTitleTextSize);
+  OutTextXY(kTitleXPx, kTitleYPx, kTitle);
+  OutTextXY(kTitleXPx, kUnderlineYPx, kUnderline);
+  Pause(kTitlePauseMs);
+  OutTextXY(kTitleXPx, kBylineYPx, kByline);
+  Pause(kBylinePauseMs);
+  OutTextXY(kNoticeXPx, kNoticeYPx, kNotice);
+  Pause(kNoticePauseMs);
 }
 
 }  // namespace intro

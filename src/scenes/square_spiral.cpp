@@ -8,10 +8,12 @@
 #include <numbers>
 #include <utility>
 
-#include "platform/console.h"
 #include "platform/graph.h"
+#include "platform/pause.h"
+#include "platform/random.h"
 #include "scenes/scenes.h"
 #include "scenes/square_spiral.h"
+#include "scenes/title_frame.h"
 
 namespace intro {
 namespace {
@@ -24,8 +26,8 @@ constexpr std::int16_t kFirstColour = 1;
 constexpr std::int16_t kColourCycleEnd = 10;
 constexpr std::uint16_t kFramePauseMs = 10;
 constexpr std::int16_t kCornerStepDeg = 90;
-constexpr double kCentreXPx = 320;
-constexpr double kCentreYPx = 240;
+constexpr double kCentreXPx = kCentreX;
+constexpr double kCentreYPx = kCentreY;
 constexpr std::int16_t kFlickerPasses = 150;
 
 double DegreesToRadians(double x) {
@@ -70,6 +72,7 @@ void FlickerPalette() {
 }  // namespace
 
 void RunSquareSpiral() {
+  // r (radius in pixels), c (colour) and k (frame) keep the programme's own names.
   std::int16_t r = kFirstRadiusPx;
   std::int16_t c = kFirstColour;
   for (std::int16_t k = 1; k <= kFrames; ++k) {

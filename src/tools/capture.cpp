@@ -15,11 +15,15 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/state.h"
+#include "platform/console.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
+#include "platform/system_time.h"
 #include "platform/virtual/virtual_machine.h"
 #include "tools/capture_options.h"
 #include "tools/png_picture.h"
 #include "tools/video_encoder.h"
+#include "tools/virtual_show.h"
 
 namespace intro::capture {
 namespace {

@@ -1,6 +1,7 @@
 // Reading intro-capture's command line: every option and value is checked here, so that a bad
 // command line is refused before any file or directory is made.
 #include "tools/capture_options.h"
+#include "platform/backend.h"
 
 #include <array>
 #include <charconv>
@@ -39,7 +40,7 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
 }
 
 // Exactly HH:MM:SS.hh, two digits each.
-std::optional<backend::TimeOfDay> ParseTimeOfDay(std::string_view text) {
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
   if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return {};
   const auto field = [text](std::size_t at, int highest) {
     return ParseWholeNumber(text.substr(at, 2), 0, highest);
@@ -49,8 +50,8 @@ std::optional<backend::TimeOfDay> ParseTimeOfDay(std::string_view text) {
   const auto seconds = field(6, 59);
   const auto hundredths = field(9, 99);
   if (!hours || !minutes || !seconds || !hundredths) return {};
-  return backend::TimeOfDay{static_cast<int>(*hours), static_cast<int>(*minutes),
-                            static_cast<int>(*seconds), static_cast<int>(*hundredths)};
+  return TimeOfDay{static_cast<int>(*hours), static_cast<int>(*minutes), static_cast<int>(*seconds),
+                   static_cast<int>(*hundredths)};
 }
 
 std::optional<VideoFormat> VideoFormatOf(std::string_view path) {

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/state.h"
+#include "platform/backend.h"
 
 namespace intro::capture {
 
@@ -28,7 +28,7 @@ struct CaptureOptions {
   Action action = Action::kCapture;
   std::string out_dir = "capture";
   // None: the show starts at the real local time of day.
-  std::optional<backend::TimeOfDay> start_time;
+  std::optional<TimeOfDay> start_time;
   int refresh_hz = 60;
   std::vector<std::int64_t> still_ms;
   std::optional<VideoOutput> video;

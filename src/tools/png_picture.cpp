@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/state.h"
+#include "platform/surface.h"
 
 namespace intro::capture {
 namespace {

@@ -15,7 +15,7 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/state.h"
+#include "platform/surface.h"
 
 extern char** environ;
 

@@ -113,6 +113,38 @@ program_state() {
   fi
 }
 
+# capture_show INTRO_CAPTURE_PROGRAM [OPTION]...: plays the show on the capture tool's virtual
+# machine into $capture_dir, from the start time every test uses. The tests take their moments
+# from its timeline.tsv and report-pauses.tsv, so a changed pause moves them along with it.
+capture_dir=$work/capture
+capture_show() {
+  "$1" --time 12:34:56.78 --fps 60 --out "$capture_dir" "${@:2}" >/dev/null ||
+    fail "the capture tool failed"
+}
+
+# call_ms CALL start|end: when the call of the programme (0 for the report) begins or ends, in
+# whole ms.
+call_ms() {
+  local column=3
+  [ "$2" = end ] && column=4
+  awk -F '\t' -v call="$1" -v column="$column" '$1 == call { printf "%d\n", $column }' \
+    "$capture_dir/timeline.tsv"
+}
+
+# report_pause_ms N start|end: when the report's Nth pause (from 1) begins or ends, in whole ms.
+report_pause_ms() {
+  awk -F '\t' -v line=$(($1 + 1)) -v edge="$2" \
+    'NR == line { printf "%d\n", edge == "end" ? $1 + $2 : $1 }' "$capture_dir/report-pauses.tsv"
+}
+
+# first_report_pause_ms LENGTH_MS COLUMN ROW: when the report's first pause of that length with
+# the cursor at that column and row begins, in whole ms.
+first_report_pause_ms() {
+  awk -F '\t' -v ms="$1" -v column="$2" -v row="$3" \
+    'NR > 1 && $2 == ms && $3 == column && $4 == row { printf "%d\n", $1; exit }' \
+    "$capture_dir/report-pauses.tsv"
+}
+
 # fail_with_state MESSAGE: fails with the message and the program's state.
 fail_with_state() {
   fail "$1

@@ -3,38 +3,45 @@
 # (what a window manager's close button sends), the window destroyed under the program (xdotool
 # windowclose) or the program's connection to the display killed (xkill) each end the program
 # with exit code 255 within a second, without waiting for the pause under way to run out, with
-# the window gone, the terminal cleared and its mode put back. The break comes during the title
-# card's 6 s pause (116.58 s to 122.58 s), the others while the centre line grows (104.15 s to
-# 110.55 s).
-# Usage: graphics_end_test.sh INTRO_PROGRAM SEND_WINDOW_CLOSE_PROGRAM break|close|destroy|kill
+# the window gone, the terminal cleared and its mode put back. The break comes amid the title
+# card's 6 s pause, the others halfway through the growing of the centre line, both as the
+# capture tool's timeline places them.
+# Usage: graphics_end_test.sh INTRO_PROGRAM INTRO_CAPTURE_PROGRAM SEND_WINDOW_CLOSE_PROGRAM
+#        break|close|destroy|kill
 source "$(dirname "$0")/e2e_lib.sh"
 intro=$1
-send_window_close=$2
-ending=$3
+intro_capture=$2
+send_window_close=$3
+ending=$4
+
+capture_show "$intro_capture"
+# A quarter into the title card's 12 s falls halfway through its first pause.
+break_ms=$((($(call_ms 4 start) * 3 + $(call_ms 4 end)) / 4))
+grow_ms=$((($(call_ms 2 start) + $(call_ms 2 end)) / 2))
 
 start_xvfb 1280x1024x24
 start_in_pane "$display" "$intro"
-sleep_until_ms 100000
+sleep_until_ms $(($(call_ms 0 end) - 3000))
 wait_until 50 xdotool search --name '^intro$' >"$work/window" ||
-  fail_with_state "no window named intro within 150 s of the start"
+  fail_with_state "no window named intro within 47 s of the report's end"
 case $ending in
   break)
-    sleep_until_ms 119500
+    sleep_until_ms "$break_ms"
     end_requested_ms=$(ms_since_start)
     tmux_cmd send-keys -t show C-c
     ;;
   close)
-    sleep_until_ms 107000
+    sleep_until_ms "$grow_ms"
     end_requested_ms=$(ms_since_start)
     "$send_window_close" "$(head -n 1 "$work/window")"
     ;;
   destroy)
-    sleep_until_ms 107000
+    sleep_until_ms "$grow_ms"
     end_requested_ms=$(ms_since_start)
     xdotool windowclose "$(head -n 1 "$work/window")"
     ;;
   kill)
-    sleep_until_ms 107000
+    sleep_until_ms "$grow_ms"
     end_requested_ms=$(ms_since_start)
     xkill -display "$display" -id "$(head -n 1 "$work/window")" >/dev/null
     ;;

@@ -11,16 +11,7 @@ intro=$1
 intro_capture=$2
 compare_window_shot=$3
 
-capture_dir=$work/capture
-"$intro_capture" --time 12:34:56.78 --fps 60 --out "$capture_dir" >/dev/null
-
-# call_ms CALL start|end: when the call of the programme begins or ends, in whole ms.
-call_ms() {
-  local column=3
-  [ "$2" = end ] && column=4
-  awk -F '\t' -v call="$1" -v column="$column" '$1 == call { printf "%d\n", $column }' \
-    "$capture_dir/timeline.tsv"
-}
+capture_show "$intro_capture"
 show_ms=$(call_ms 17 end)
 # Each moment lies at least 2.5 s inside a pause.
 moment_names=(title-and-underline complete-title-card first-caption second-caption credits)
@@ -33,8 +24,7 @@ moment_ms=(
 )
 still_arguments=()
 for ms in "${moment_ms[@]}"; do still_arguments+=(--still "$ms"); done
-"$intro_capture" --time 12:34:56.78 --fps 60 --out "$capture_dir" "${still_arguments[@]}" \
-  >/dev/null
+capture_show "$intro_capture" "${still_arguments[@]}"
 
 # 1920x1080 takes the 640x480 picture twice over, centred, with room left on every side.
 start_xvfb 1920x1080x24
@@ -42,9 +32,10 @@ start_in_pane "$display" "$intro"
 sleep_until_ms 2000
 expect_quiet_terminal
 
-sleep_until_ms 100000
+# The window is looked for from a little before graphics start, when the report ends.
+sleep_until_ms $(($(call_ms 0 end) - 3000))
 wait_until 50 xdotool search --name '^intro$' >"$work/window" ||
-  fail_with_state "no window named intro within 150 s of the start"
+  fail_with_state "no window named intro within 47 s of the report's end"
 window_geometry=$(xwininfo -id "$(head -n 1 "$work/window")")
 geometry_field() {
   awk -F ': *' -v field="$1" '$1 ~ field { print $2 }' <<<"$window_geometry"

@@ -4,8 +4,10 @@
 
 #include <utility>
 
-#include "driver/show.h"
-#include "platform/programme.h"
+#include "platform/backend.h"
+#include "platform/machine_state.h"
+#include "platform/scene_calls.h"
+#include "platform/surface.h"
 
 namespace intro {
 namespace {
@@ -35,6 +37,14 @@ void AdvanceTo(std::int64_t to_ns, bool is_pause) {
   now_ns = to_ns;
 }
 
+void CallBegins(int call, std::string_view name) {
+  if (observer.call_begins) observer.call_begins(call, name);
+}
+
+void CallEnds(int call, std::string_view name) {
+  if (observer.call_ends) observer.call_ends(call, name);
+}
+
 }  // namespace
 
 std::int64_t RefreshTimeNs(std::int64_t refresh, int refresh_hz) {
@@ -52,15 +62,7 @@ void StartVirtualMachine(const VirtualConfig& new_config, VirtualObserver new_ob
   ResetConsole();
   ResetRandom();
   ClearRequests();
-}
-
-int RunVirtualShow(const VirtualConfig& new_config, VirtualObserver new_observer) {
-  StartVirtualMachine(new_config, std::move(new_observer));
-  try {
-    RunShow();
-  } catch (const VirtualExit& exit) {
-    return exit.code;
-  }
+  SetSceneCallObserver({CallBegins, CallEnds});
 }
 
 std::int64_t VirtualNowNs() {
@@ -70,15 +72,11 @@ const std::string& VirtualTerminalBytes() {
   return terminal_bytes;
 }
 
-void SceneCallBegins(int call, std::string_view name) {
-  if (observer.call_begins) observer.call_begins(call, name);
-}
-
-void SceneCallEnds(int call, std::string_view name) {
-  if (observer.call_ends) observer.call_ends(call, name);
-}
-
 namespace backend {
+
+void Start() {
+  StartVirtualMachine({});
+}
 
 TimeOfDay LocalTimeOfDay() {
   const std::int64_t start = ((config.start_time.hours * 60LL + config.start_time.minutes) * 60 +

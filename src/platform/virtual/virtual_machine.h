@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/state.h"
+#include "platform/backend.h"
 
 namespace intro {
 
 struct VirtualConfig {
-  backend::TimeOfDay start_time{12, 0, 0, 0};
+  TimeOfDay start_time{12, 0, 0, 0};
   int refresh_hz = 60;
   bool display_available = true;
 };
@@ -29,15 +29,14 @@ struct VirtualObserver {
   std::function<void(std::int64_t at_ns)> refresh;
 };
 
-// Ends a program run on the virtual machine; ExitProgram throws it.
+// Ends a program run on the virtual machine; ExitProgram throws it, so that a test or the capture
+// tool gets the exit code back and goes on.
 struct VirtualExit {
   int code;
 };
 
-// Puts every part of the platform back to its state at program start.
+// Puts every part of the platform back to its state at program start, with `observer` watching.
 void StartVirtualMachine(const VirtualConfig& config, VirtualObserver observer = {});
-// Starts the virtual machine and plays the whole show on it; returns the exit code.
-int RunVirtualShow(const VirtualConfig& config, VirtualObserver observer = {});
 
 std::int64_t VirtualNowNs();
 // The refresh grid: refresh k of the virtual display falls at this instant.

@@ -1,5 +1,6 @@
-// The real window under an X server (the test is run under xvfb-run): what the surface holds is
-// what the screen shows, scaled by whole pixels, through the palette, and gone after CloseGraph.
+// The SDL window under an X server of its own (run through under_xvfb.sh): what the surface
+// holds is what the screen shows, scaled by whole pixels, through the palette, and gone after
+// CloseGraph.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/graph.h"
-#include "platform/state.h"
+#include "platform/pause.h"
+#include "platform/surface.h"
 
 namespace intro {
 namespace {

@@ -1,9 +1,12 @@
-// The pause, the process exit and the two requests that end the show early: a break (Ctrl-C)
-// and the window being closed.
+// The two requests that end the show early, a break (Ctrl-C) and the window being closed, and the
+// end they bring once graphics are on.
+#include "platform/early_end.h"
+
 #include <csignal>
 
-#include "platform/console.h"
-#include "platform/state.h"
+#include "platform/exit.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
 
 namespace intro {
 namespace {
@@ -36,18 +39,6 @@ void EndShowIfInterrupted() {
   if (!ShowInterrupted()) return;
   CloseGraph();
   ExitProgram(255);
-}
-
-// During the text phase a break waits for the next console write; once graphics are on it ends
-// the show at the pause.
-void Pause(std::uint16_t pause_ms) {
-  EndShowIfInterrupted();
-  backend::PauseFor(pause_ms);
-  EndShowIfInterrupted();
-}
-
-void ExitProgram(std::uint8_t code) {
-  backend::EndProcess(code);
 }
 
 }  // namespace intro

@@ -1,11 +1,9 @@
-// The real display: an SDL window that shows the surface through the palette, scaled by nearest
-// neighbour and letterboxed at 4:3, on a refresh grid of its own so that no vsync wait can stretch
-// a pause. Only the part of the surface that changed since it was last shown is converted and
-// sent, which keeps a frame of a few moving pixels cheap. Standard error is silenced while the
-// window is open: the show prints nothing, and the video libraries underneath may. On X11 a
-// window destroyed under the program, or a lost connection, ends the show as a close does.
+// The SDL window display of the POSIX program: the surface shown through the palette, scaled by
+// nearest neighbour and letterboxed at 4:3. Only the part of the surface that changed since it
+// was last shown is converted and sent, which keeps a frame of a few moving pixels cheap.
+// Standard error is silenced while the window is open: the show prints nothing, and the video
+// libraries underneath may.
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,13 +12,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/real/real_platform.h"
-#include "platform/state.h"
+#include "platform/early_end.h"
+#include "platform/posix/display.h"
+#include "platform/sdl/x11_watch.h"
+#include "platform/surface.h"
 
-namespace intro {
+namespace intro::sdl {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
+// Tried before displays that show the graphics in the terminal.
+constexpr int kWindowPreference = 10;
 
 SDL_Window* window = nullptr;
 // The window's picture at the window's size, letterbox included, in the window's own pixel format
@@ -32,17 +34,7 @@ std::array<int, kSurfaceWidthPx + 1> column_start{};
 std::array<int, kSurfaceHeightPx + 1> row_start{};
 bool layout_stale = true;
 std::int64_t refresh_interval_ns = 1'000'000'000 / kDefaultRefreshHz;
-std::int64_t grid_origin_ns = 0;
-std::int64_t last_shown_ns = 0;
-// When the show last came out of a pause: drawing that follows is shown at the next pause, or at
-// the first refresh it runs past, so the time it takes is not lengthened by showing it.
-std::int64_t drawing_since_ns = 0;
 int saved_stderr = -1;
-// The window or the connection to its display went away under the program: SDL's teardown would
-// only raise more X errors, and the process ends right after anyway.
-bool window_lost = false;
-Window x_window = 0;
-XErrorHandler sdl_x_error_handler = nullptr;
 
 void SilenceStandardError() {
   const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -57,37 +49,6 @@ void RestoreStandardError() {
   dup2(saved_stderr, STDERR_FILENO);
   close(saved_stderr);
   saved_stderr = -1;
-}
-
-// A window destroyed under the program (xdotool windowclose, a forced close) is closed: the show
-// ends at its next pause as on a close request. Xlib's default would print the error and end the
-// process with code 1 and the terminal uncleared.
-int OnXError(Display* display, XErrorEvent* error) {
-  if ((error->error_code == BadWindow || error->error_code == BadDrawable) &&
-      error->resourceid == x_window) {
-    window_lost = true;
-    RequestWindowClose();
-    return 0;
-  }
-  return sdl_x_error_handler != nullptr ? sdl_x_error_handler(display, error) : 0;
-}
-
-// The connection is gone (the program killed off its display by xkill, or the server ended).
-// Xlib ends the process once this returns, so the show ends here, as on a close.
-int OnXConnectionLost(Display*) {
-  window_lost = true;
-  RequestWindowClose();
-  EndShowIfInterrupted();
-  return 0;
-}
-
-void WatchXWindow() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  x_window = info.info.x11.window;
-  sdl_x_error_handler = XSetErrorHandler(OnXError);
-  XSetIOErrorHandler(OnXConnectionLost);
 }
 
 // Drivers that show nothing to anybody count as no display, unless the user asked for one.
@@ -119,7 +80,9 @@ bool CreateWindow() {
     refresh_interval_ns = 1'000'000'000 / mode.refresh_rate;
   }
   SDL_RaiseWindow(window);
-  WatchXWindow();
+#ifdef INTRO_X11_WATCH
+  WatchXWindow(window);
+#endif
   return true;
 }
 
@@ -191,32 +154,9 @@ void Present() {
   if (target != nullptr && SDL_BlitSurface(picture, &sent, target, &sent) == 0) {
     SDL_UpdateWindowSurfaceRects(window, &sent, 1);
   }
-  MarkSurfaceShown();
-  last_shown_ns = MonotonicNowNs();
 }
 
-// The first refresh of the window's grid that comes after `after_ns`.
-std::int64_t NextRefreshNs(std::int64_t after_ns) {
-  return grid_origin_ns +
-         ((after_ns - grid_origin_ns) / refresh_interval_ns + 1) * refresh_interval_ns;
-}
-
-}  // namespace
-
-bool WindowOpen() {
-  return window != nullptr;
-}
-
-void DrawingResumes() {
-  drawing_since_ns = MonotonicNowNs();
-}
-
-void PresentIfChanged() {
-  if (WindowOpen() && (layout_stale || !Graphics().changed_since_shown.Empty())) Present();
-}
-
-void ServiceWindow() {
-  if (!WindowOpen()) return;
+bool ServiceEvents() {
   SDL_Event event;
   bool exposed = false;
   while (SDL_PollEvent(&event) != 0) {
@@ -236,16 +176,29 @@ void ServiceWindow() {
         break;
     }
   }
-  if (layout_stale) {
-    Present();
-  } else if (exposed) {
-    SDL_UpdateWindowSurface(window);
-  }
+  if (exposed && !layout_stale) SDL_UpdateWindowSurface(window);
+  return layout_stale;
 }
 
-namespace backend {
+void Close() {
+  SDL_FreeSurface(picture);
+  picture = nullptr;
+#ifdef INTRO_X11_WATCH
+  // The window or the connection to its display went away under the program: SDL's teardown
+  // would only raise more X errors, and the process ends right after anyway.
+  if (XWindowLost()) {
+    window = nullptr;
+    RestoreStandardError();
+    return;
+  }
+#endif
+  if (window != nullptr) SDL_DestroyWindow(window);
+  window = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  RestoreStandardError();
+}
 
-bool OpenDisplay() {
+bool Open() {
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -262,45 +215,32 @@ bool OpenDisplay() {
     return false;
   }
   if (InvisibleDriverChosenBySdl(requested) || !CreateWindow()) {
-    CloseDisplay();
+    Close();
     return false;
   }
   layout_stale = true;
-  grid_origin_ns = MonotonicNowNs();
-  last_shown_ns = grid_origin_ns;
-  drawing_since_ns = grid_origin_ns;
   return true;
 }
 
-void CloseDisplay() {
-  SDL_FreeSurface(picture);
-  picture = nullptr;
-  if (window_lost) {
-    window = nullptr;
-    RestoreStandardError();
-    return;
-  }
-  if (window != nullptr) SDL_DestroyWindow(window);
-  window = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  RestoreStandardError();
+int NoEventDescriptor() {
+  return -1;
 }
 
-// While drawing goes on without a pause, the picture is shown at each refresh it reaches.
-void SurfaceChanged() {
-  if (WindowOpen() &&
-      MonotonicNowNs() >= NextRefreshNs(std::max(last_shown_ns, drawing_since_ns))) {
-    Present();
-    ServiceWindow();
-  }
+std::int64_t RefreshIntervalNs() {
+  return refresh_interval_ns;
 }
 
-void WaitForRefresh() {
-  if (!WindowOpen()) return;
-  SleepUntil(NextRefreshNs(std::max(MonotonicNowNs(), last_shown_ns)));
-  Present();
-  ServiceWindow();
-}
+// The window's events are looked at between the pause's sleeps rather than waited on: SDL reads
+// them off the connection into a queue of its own.
+[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
+    .preference = kWindowPreference,
+    .open = Open,
+    .close = Close,
+    .present = Present,
+    .service_events = ServiceEvents,
+    .event_fd = NoEventDescriptor,
+    .refresh_interval_ns = RefreshIntervalNs,
+});
 
-}  // namespace backend
-}  // namespace intro
+}  // namespace
+}  // namespace intro::sdl

@@ -1,6 +1,6 @@
-// The real terminal and process: no echo while the show runs, the terminal's mode put back on
-// every way out, Ctrl-C turned into a break request, and the console's bytes written straight to
-// standard output.
+// The POSIX program's terminal and process: no echo while the show runs, the terminal's mode put
+// back on every way out, Ctrl-C turned into a break request, and the console's bytes written
+// straight to standard output.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/graph.h"
-#include "platform/real/real_platform.h"
-#include "platform/state.h"
+#include "platform/backend.h"
+#include "platform/early_end.h"
 
 namespace intro {
 namespace {
@@ -47,7 +46,10 @@ void Install(int signal_number, void (*handler)(int)) {
 
 }  // namespace
 
-void StartRealPlatform() {
+namespace backend {
+
+// Takes the terminal (no echo while the show runs) and installs the signal handlers.
+void Start() {
   // Sleeps wake within microseconds of their deadline rather than the default 50.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
@@ -65,8 +67,6 @@ void StartRealPlatform() {
   for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT})
     Install(signal_number, OnEndingSignal);
 }
-
-namespace backend {
 
 void WriteTerminal(std::string_view bytes) {
   while (!bytes.empty()) {

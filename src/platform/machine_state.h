@@ -1,0 +1,34 @@
+// What the virtual machine and the tests reach beyond the interface: the console model as it
+// stands, the resets that put each part of the platform back to its state at program start, and
+// the count of random draws.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+
+namespace intro {
+
+struct ConsoleScreen {
+  std::array<std::array<char, kConsoleColumns>, kConsoleRows> cells;
+  int column = 1;
+  int row = 1;
+};
+
+const ConsoleScreen& Console();
+// Row 1..25 as 80 characters, trailing blanks kept.
+std::string ConsoleRowText(int row);
+
+void ResetGraphics();
+void ResetConsole();
+// Clears the console model and the terminal without the break check of the console writes; the
+// graphics' close leaves the terminal so.
+void ClearConsole();
+void ResetRandom();
+void ClearRequests();
+// Draws made by RandomBelow since the last reset.
+std::uint64_t RandomDrawCount();
+
+}  // namespace intro

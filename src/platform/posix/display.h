@@ -1,0 +1,48 @@
+// The seam between the POSIX program and the displays it can show the graphics on. A display
+// (the SDL window, or another) lives in a folder of its own, fills in a Display and registers it;
+// linking its CMake target into the program is all it takes. At graphics start the program opens
+// the registered display of lowest preference that opens. The POSIX part keeps the pacing: when
+// to show the surface (at pauses, and at the refreshes a long stretch of drawing runs past), the
+// mark that it was shown, and the waits between the display's events.
+#pragma once
+
+#include <cstdint>
+
+namespace intro::posix {
+
+struct Display {
+  // Displays are tried from the lowest preference up.
+  int preference;
+  // Opens the display; false, with nothing left open, when it cannot show anything here.
+  bool (*open)();
+  // Closes it; also called when the display went away under the program.
+  void (*close)();
+  // Shows the surface as it stands, through the palette as it stands: at least the area changed
+  // since it was last shown (Graphics().changed_since_shown), more when the display needs it.
+  // The POSIX part marks the surface shown afterwards.
+  void (*present)();
+  // Handles the events that are pending, without waiting: a close request calls
+  // RequestWindowClose(). True when the display needs the whole surface shown again (it was
+  // resized); an uncovered display repaints what it last showed by itself.
+  bool (*service_events)();
+  // A descriptor that turns readable when events arrive, for the pause to wait on; -1 for none.
+  int (*event_fd)();
+  // The time between the display's refreshes, once open.
+  std::int64_t (*refresh_interval_ns)();
+};
+
+// Call from the initialiser of a constant at namespace scope in the display's own file.
+bool RegisterDisplay(const Display& display);
+
+// What the pause loop asks of the display that is open; each does nothing while none is.
+bool DisplayOpen();
+// Shows the surface now if it changed since it was last shown.
+void ShowIfChanged();
+// Handles the display's pending events.
+void ServiceDisplay();
+// Waits up to `timeout_ns` for the display's events (or sleeps that long when it has none).
+void WaitForDisplayEvents(std::int64_t timeout_ns);
+// Marks the end of a pause: the drawing that follows starts a new stretch of drawing.
+void DrawingResumes();
+
+}  // namespace intro::posix

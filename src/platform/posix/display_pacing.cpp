@@ -1,0 +1,117 @@
+// The displays the POSIX program can open, and when the open one shows the surface: the
+// drawing before a pause is shown in it; drawing that runs on without a pause is shown at the
+// first refresh of the display's grid it runs past, and a wait for a refresh lands on the grid.
+// The grid is the program's own, from the display's refresh interval, so no vsync wait can
+// stretch a pause.
+#include <poll.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/display.h"
+#include "platform/surface.h"
+
+namespace intro::posix {
+namespace {
+
+std::vector<Display>& Registered() {
+  static std::vector<Display> displays;
+  return displays;
+}
+
+const Display* open_display = nullptr;
+std::int64_t grid_origin_ns = 0;
+std::int64_t last_shown_ns = 0;
+// When the show last came out of a pause: drawing that follows is shown at the next pause, or at
+// the first refresh it runs past, so the time it takes is not lengthened by showing it.
+std::int64_t drawing_since_ns = 0;
+
+void Show() {
+  open_display->present();
+  MarkSurfaceShown();
+  last_shown_ns = MonotonicNowNs();
+}
+
+// The first refresh of the display's grid that comes after `after_ns`.
+std::int64_t NextRefreshNs(std::int64_t after_ns) {
+  const std::int64_t interval_ns = open_display->refresh_interval_ns();
+  return grid_origin_ns + ((after_ns - grid_origin_ns) / interval_ns + 1) * interval_ns;
+}
+
+}  // namespace
+
+// Kept in order of preference; registration ends before main begins, so the entries stay put.
+bool RegisterDisplay(const Display& display) {
+  std::vector<Display>& displays = Registered();
+  const auto after = std::upper_bound(
+      displays.begin(), displays.end(), display.preference,
+      [](int preference, const Display& other) { return preference < other.preference; });
+  displays.insert(after, display);
+  return true;
+}
+
+bool DisplayOpen() {
+  return open_display != nullptr;
+}
+
+void ShowIfChanged() {
+  if (DisplayOpen() && !Graphics().changed_since_shown.Empty()) Show();
+}
+
+void ServiceDisplay() {
+  if (DisplayOpen() && open_display->service_events()) Show();
+}
+
+void WaitForDisplayEvents(std::int64_t timeout_ns) {
+  pollfd events{DisplayOpen() ? open_display->event_fd() : -1, POLLIN, 0};
+  poll(&events, 1, static_cast<int>(timeout_ns / 1'000'000));
+}
+
+void DrawingResumes() {
+  drawing_since_ns = MonotonicNowNs();
+}
+
+}  // namespace intro::posix
+
+namespace intro::backend {
+
+bool OpenDisplay() {
+  using namespace posix;
+  for (const Display& display : Registered()) {
+    if (!display.open()) continue;
+    open_display = &display;
+    grid_origin_ns = MonotonicNowNs();
+    last_shown_ns = grid_origin_ns;
+    drawing_since_ns = grid_origin_ns;
+    return true;
+  }
+  return false;
+}
+
+void CloseDisplay() {
+  if (!posix::DisplayOpen()) return;
+  const posix::Display* closing = std::exchange(posix::open_display, nullptr);
+  closing->close();
+}
+
+void SurfaceChanged() {
+  using namespace posix;
+  if (DisplayOpen() &&
+      MonotonicNowNs() >= NextRefreshNs(std::max(last_shown_ns, drawing_since_ns))) {
+    Show();
+    ServiceDisplay();
+  }
+}
+
+void WaitForRefresh() {
+  using namespace posix;
+  if (!DisplayOpen()) return;
+  SleepUntil(NextRefreshNs(std::max(MonotonicNowNs(), last_shown_ns)));
+  Show();
+  ServiceDisplay();
+}
+
+}  // namespace intro::backend
