@@ -4,7 +4,8 @@
 // reading and marking the surface only through surface.h and the early-end requests only through
 // early_end.h. The POSIX program (posix/: terminal, signals, pause loop, with a display chosen at
 // graphics start, such as the SDL window of sdl/) is one backend; the virtual machine of the
-// tests and the capture tool (virtual/) is another.
+// tests and the capture tool (virtual/) is another; the web page (web/, built by emscripten) is a
+// third.
 #pragma once
 
 #include <cstdint>

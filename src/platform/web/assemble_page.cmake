@@ -1,0 +1,15 @@
+# Writes the single-file page: page.html with the compiled show (its WebAssembly inlined) and
+# page.js in place of its marker. A script that could close its own <script> element early is
+# refused rather than written broken.
+file(READ ${PAGE} page)
+file(READ ${SHOW_SCRIPT} show_script)
+file(READ ${PAGE_SCRIPT} page_script)
+foreach(script IN ITEMS show_script page_script)
+  string(FIND "${${script}}" "</script" closing)
+  if(NOT closing EQUAL -1)
+    message(FATAL_ERROR "${script} holds a </script> that would end its element early")
+  endif()
+endforeach()
+string(REPLACE "<!--intro-scripts-->"
+  "<script>\n${show_script}</script>\n<script>\n${page_script}</script>" page "${page}")
+file(WRITE ${OUTPUT} "${page}")

@@ -1,0 +1,176 @@
+// The web page backend: the show compiled to WebAssembly and played in a browser page. Pauses
+// and refresh waits sleep through emscripten_sleep (Asyncify turns the show's blocking calls into
+// returns to the browser's event loop), the picture is a 640x480 canvas in the palette's RGB, the
+// text phase a grid of characters redrawn from the console model, the time of day the browser's.
+// The page's own script (page.js) lays these out and hands back Ctrl-C; this file tells it what
+// to show.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/early_end.h"
+#include "platform/machine_state.h"
+#include "platform/surface.h"
+#include "platform/web/pacing.h"
+
+namespace intro {
+namespace {
+
+// Sleeps are cut into slices this long, so that a break during the show ends it within a slice.
+constexpr double kSleepSliceMs = 25;
+
+double start_ms = 0;
+// A browser's timers wake a few milliseconds late; that lateness is taken off the next deadline,
+// so the show keeps to its timeline.
+double carried_lateness_ms = 0;
+// The next grid refresh that has not shown the picture yet.
+std::int64_t next_refresh = 0;
+bool display_open = false;
+bool console_stale = true;
+// The picture in the canvas's byte order (red, green, blue, opaque alpha), which the page reads
+// straight out of the module's memory.
+std::array<std::uint32_t, kSurfaceWidthPx * kSurfaceHeightPx> picture{};
+
+// clang-format off
+EM_JS(double, PageHundredthsOfDay, (), {
+  const now = new Date();
+  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+         Math.floor(now.getMilliseconds() / 10);
+});
+EM_JS(bool, PageOpenDisplay, (const std::uint32_t* picture, int bytes), {
+  return Module.page.openDisplay(new Uint8ClampedArray(HEAPU8.buffer, picture, bytes));
+});
+EM_JS(void, PageCloseDisplay, (), { Module.page.closeDisplay(); });
+EM_JS(void, PagePresent, (int left, int top, int width, int height), {
+  Module.page.present(left, top, width, height);
+});
+EM_JS(void, PageShowConsole, (const char* rows, int column, int row), {
+  Module.page.showConsole(UTF8ToString(rows), column, row);
+});
+// clang-format on
+
+double NowMs() {
+  return emscripten_get_now();
+}
+
+// Where the show stands on its own timeline: the page's clock less the lateness not yet made up.
+double ShowTimeMs() {
+  return NowMs() - carried_lateness_ms;
+}
+
+// Sleeps to `deadline_ms` on the page's clock, or until a break ends the show, and carries how
+// late it woke into the next deadline.
+void SleepUntil(double deadline_ms) {
+  for (double left_ms = deadline_ms - NowMs(); left_ms > 0 && !ShowInterrupted();
+       left_ms = deadline_ms - NowMs()) {
+    emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(left_ms, kSleepSliceMs))));
+  }
+  carried_lateness_ms = web::CarriedLatenessMs(NowMs(), deadline_ms);
+}
+
+// Converts the part of the surface that changed since it was last shown, hands it to the
+// canvas and marks the surface shown.
+void Present() {
+  if (!display_open) return;
+  const ChangedArea area = Graphics().changed_since_shown;
+  if (!area.Empty()) {
+    const auto colours = ShownColours();
+    std::array<std::uint32_t, kPaletteEntries> shown{};
+    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+      shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
+                     static_cast<std::uint32_t>(colours[entry].green) << 8 | colours[entry].red;
+    }
+    const auto& pixels = Graphics().pixels;
+    for (int y = area.top; y <= area.bottom; ++y) {
+      const std::size_t row = static_cast<std::size_t>(y) * kSurfaceWidthPx;
+      for (int x = area.left; x <= area.right; ++x)
+        picture[row + x] = shown[pixels[row + x]];
+    }
+    PagePresent(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
+  }
+  MarkSurfaceShown();
+}
+
+void ShowConsoleIfChanged() {
+  if (!console_stale) return;
+  std::string rows;
+  for (int row = 1; row <= kConsoleRows; ++row)
+    rows += ConsoleRowText(row) + '\n';
+  PageShowConsole(rows.c_str(), Console().column, Console().row);
+  console_stale = false;
+}
+
+}  // namespace
+
+namespace backend {
+
+// The refresh grid is counted from here.
+void Start() {
+  start_ms = NowMs();
+}
+
+TimeOfDay LocalTimeOfDay() {
+  const auto hundredths = static_cast<int>(PageHundredthsOfDay());
+  return TimeOfDay{hundredths / 360000, hundredths / 6000 % 60, hundredths / 100 % 60,
+                   hundredths % 100};
+}
+
+// What the show drew or wrote is on the page when the pause begins; the browser paints it while
+// the show sleeps.
+void PauseFor(std::uint16_t pause_ms) {
+  const double deadline_ms = ShowTimeMs() + pause_ms;
+  Present();
+  ShowConsoleIfChanged();
+  SleepUntil(deadline_ms);
+}
+
+// The palette's writes wait on a 60 Hz grid counted from the start of the program, as a display
+// of the old machine refreshed whether or not anybody looked.
+void WaitForRefresh() {
+  if (!display_open) return;
+  next_refresh = web::RefreshToWaitFor(ShowTimeMs() - start_ms, next_refresh);
+  SleepUntil(start_ms + web::RefreshTimeMs(next_refresh));
+  ++next_refresh;
+  Present();
+}
+
+bool OpenDisplay() {
+  display_open = PageOpenDisplay(picture.data(), sizeof picture);
+  return display_open;
+}
+
+void CloseDisplay() {
+  if (display_open) PageCloseDisplay();
+  display_open = false;
+}
+
+// The page shows what the show drew only when the show yields, at its next pause or refresh
+// wait; drawing between two pauses is shown at once, as on the virtual machine's display.
+void SurfaceChanged() {}
+
+// The console model is the page's text; the terminal bytes that mirror it are not needed.
+void WriteTerminal(std::string_view) {
+  console_stale = true;
+}
+
+// A page keeps no typed-ahead keys.
+void DiscardTypedInput() {}
+
+void EndProcess(int code) {
+  CloseDisplay();
+  ShowConsoleIfChanged();
+  emscripten_force_exit(code);
+}
+
+}  // namespace backend
+}  // namespace intro
+
+// Ctrl-C on the page: the same break a terminal's Ctrl-C requests.
+extern "C" EMSCRIPTEN_KEEPALIVE void intro_request_break() {
+  intro::RequestBreak();
+}
