@@ -318,6 +318,24 @@ TEST(Console, ControlCharactersNeverReachTheTerminal) {
   EXPECT_EQ(VirtualTerminalBytes(), "a?[2Jb\x1b[1;7H");
 }
 
+// After a stop the terminal shows whatever the shell wrote on it: the console is sent again, the
+// terminal cleared first, each row up to its last character that is not a blank, then the cursor.
+TEST(Console, RedrawSendsTheWholeConsoleAgain) {
+  StartVirtualMachine({});
+  WriteTextLine("one");
+  MoveCursor(5, 3);
+  WriteText("two ");
+  MoveCursor(1, 25);
+  WriteText("x");
+  MoveCursor(9, 3);
+  const std::size_t sent_before = VirtualTerminalBytes().size();
+  RedrawConsole();
+  EXPECT_EQ(VirtualTerminalBytes().substr(sent_before),
+            "\x1b[H\x1b[2J\x1b[1;1Hone\x1b[3;1H    two\x1b[25;1Hx\x1b[3;9H");
+  EXPECT_EQ(Console().column, 9);
+  EXPECT_EQ(Console().row, 3);
+}
+
 TEST(Console, ABreakTakesEffectAtTheNextWrite) {
   StartVirtualMachine({});
   WriteTextLine("one");

@@ -25,8 +25,8 @@ ConsoleScreen screen = BlankScreen();
 std::string output;
 bool repaint_needed = false;
 
-void AppendCursorPosition(int column, int row) {
-  output += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
+void AppendCursorPosition(std::string& bytes, int column, int row) {
+  bytes += "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
 
 void ScrollUp() {
@@ -62,12 +62,12 @@ void Flush() {
   if (repaint_needed) {
     output = "\x1b[H";
     for (int row = 1; row <= kConsoleRows; ++row) {
-      AppendCursorPosition(1, row);
+      AppendCursorPosition(output, 1, row);
       output += ConsoleRowText(row);
     }
     repaint_needed = false;
   }
-  AppendCursorPosition(screen.column, screen.row);
+  AppendCursorPosition(output, screen.column, screen.row);
   backend::WriteTerminal(output);
   output.clear();
 }
@@ -105,6 +105,22 @@ void ClearConsole() {
   ResetConsole();
   output = "\x1b[H\x1b[2J";
   Flush();
+}
+
+// The terminal is cleared first, so each row is sent only up to its last character that is not
+// a blank: a terminal narrower or shorter than the console then wraps and scrolls no more than
+// it did when the rows were written.
+void RedrawConsole() {
+  std::string bytes = "\x1b[H\x1b[2J";
+  for (int row = 1; row <= kConsoleRows; ++row) {
+    std::string text = ConsoleRowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (text.empty()) continue;
+    AppendCursorPosition(bytes, 1, row);
+    bytes += text;
+  }
+  AppendCursorPosition(bytes, screen.column, screen.row);
+  backend::WriteTerminal(bytes);
 }
 
 void ClearScreen() {

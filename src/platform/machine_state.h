@@ -26,6 +26,9 @@ void ResetConsole();
 // Clears the console model and the terminal without the break check of the console writes; the
 // graphics' close leaves the terminal so.
 void ClearConsole();
+// Shows the whole console on the terminal again, for when something else wrote on it meanwhile:
+// the terminal cleared, every row as the model holds it, the cursor where the model has it.
+void RedrawConsole();
 void ResetRandom();
 void ClearRequests();
 // Draws made by RandomBelow since the last reset.

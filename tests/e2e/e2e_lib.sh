@@ -75,20 +75,52 @@ start_xvfb() {
   unset WAYLAND_DISPLAY
 }
 
-# start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane with DISPLAY
-# set to the given one, or with no display at all when it is empty; sets `start_us`, `pid` and
-# `pane_tty`.
-start_in_pane() {
-  local chosen_display=$1
-  shift
-  local environment=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
-  [ -z "$chosen_display" ] || environment+=("DISPLAY=$chosen_display")
-  tmux_cmd new-session -d -s show -x 80 -y 25 -- \
-    "${environment[@]}" "$e2e_dir/pane_runner.sh" "$pane_dir" "$@"
+# runner_command DISPLAY PROGRAM [ARGUMENT]...: sets `runner` to the command that runs the program
+# through pane_runner.sh with DISPLAY set to the given one, or with no display at all when it is
+# empty.
+runner_command() {
+  runner=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
+  [ -z "$1" ] || runner+=("DISPLAY=$1")
+  runner+=("$e2e_dir/pane_runner.sh" "$pane_dir" "${@:2}")
+}
+
+# Sets `start_us`, `pid` and `pane_tty` once the program has started in the pane.
+await_start() {
   wait_until 30 test -s "$pane_dir/start_us" || fail "the program did not start in the pane"
   start_us=$(<"$pane_dir/start_us")
   pid=$(<"$pane_dir/pid")
   pane_tty=$(tmux_cmd display-message -p -t show '#{pane_tty}')
+}
+
+# start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane (see
+# runner_command).
+start_in_pane() {
+  runner_command "$@"
+  tmux_cmd new-session -d -s show -x 80 -y 25 -- "${runner[@]}"
+  await_start
+}
+
+# start_shell_pane bash|dash: opens a fresh 80x25 pane with that shell in it, interactive, job
+# control on, prompt "$ ". Bash puts its own terminal mode back when a job stops; dash leaves the
+# terminal as the job left it.
+start_shell_pane() {
+  local shell=(env -u ENV HISTFILE= PS1='$ ' dash -i)
+  [ "$1" = bash ] && shell=(env HISTFILE= PS1='$ ' bash --norc --noprofile -i)
+  tmux_cmd new-session -d -s show -x 80 -y 25 -- "${shell[@]}"
+}
+
+# shell_types LINE: types the line and Enter into the pane's shell.
+shell_types() {
+  tmux_cmd send-keys -t show -l "$1"
+  tmux_cmd send-keys -t show Enter
+}
+
+# start_from_shell DISPLAY PROGRAM [ARGUMENT]...: has the pane's shell run the program as a user's
+# command line (see runner_command), so that Ctrl-Z, fg and bg act on it as on any job.
+start_from_shell() {
+  runner_command "$@"
+  shell_types "$(printf '%q ' "${runner[@]}")"
+  await_start
 }
 
 # What a failing test reports of the program besides its own message: whether it still runs
@@ -176,12 +208,15 @@ pane_screen() {
   tmux_cmd capture-pane -p -t show | head -n 25 | cut -c 1-80 | sed 's/ *$//'
 }
 
-# expect_screen FILE: the pane shows exactly the first 25 rows of FILE, trailing blanks aside; a
-# shorter FILE stands for blank rows below it.
-expect_screen() {
+# screen_matches FILE: whether the pane shows exactly the first 25 rows of FILE, trailing blanks
+# aside; a shorter FILE stands for blank rows below it.
+screen_matches() {
   diff -u <({ cat "$1" && printf '\n%.0s' {1..25}; } | head -n 25 | cut -c 1-80 | sed 's/ *$//') \
-    <(pane_screen) >"$work/screen.diff" ||
-    fail "the pane does not show what it should (- expected, + shown):
+    <(pane_screen) >"$work/screen.diff"
+}
+
+expect_screen() {
+  screen_matches "$1" || fail "the pane does not show what it should (- expected, + shown):
 $(cat "$work/screen.diff")"
 }
 

@@ -6,6 +6,7 @@
 #include "platform/early_end.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/display.h"
+#include "platform/posix/terminal.h"
 
 namespace intro::backend {
 namespace {
@@ -21,6 +22,7 @@ void PauseFor(std::uint16_t pause_ms) {
   const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
   ShowIfChanged();
   while (true) {
+    TakeTerminalBackIfContinued();
     ServiceDisplay();
     if (ShowInterrupted()) return;
     if (!DisplayOpen() || deadline_ns - MonotonicNowNs() <= kEventIntervalNs) {

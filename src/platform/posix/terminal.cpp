@@ -1,6 +1,9 @@
-// The POSIX program's terminal and process: no echo while the show runs, the terminal's mode put
-// back on every way out, Ctrl-C turned into a break request, and the console's bytes written
-// straight to standard output.
+// The POSIX program's terminal and process. The terminal the program shows on is taken for the
+// show (no echo, no line mode) and handed back as it was found on every way out and on every
+// stop (Ctrl-Z); when the program is continued in the foreground it is taken again and the
+// console is shown on it anew. Ctrl-C becomes a break request; the console's bytes go straight
+// to standard output.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -12,18 +15,81 @@
 
 #include "platform/backend.h"
 #include "platform/early_end.h"
+#include "platform/machine_state.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/terminal.h"
 
 namespace intro {
 namespace {
 
-termios saved_mode{};
-volatile sig_atomic_t mode_saved = 0;
+// The controlling terminal, else the first of standard input, output and error that is a
+// terminal; -1 when there is none. Standard output may well be a pipe or a file while the keys
+// are still typed on the controlling terminal.
+int terminal_fd = -1;
+// Its mode as the program found it.
+termios found_mode{};
+volatile sig_atomic_t mode_taken = 0;
+// Set when the program is continued, or starts in the background: the terminal is to be taken
+// (again) as soon as the program is in the foreground.
+volatile sig_atomic_t take_pending = 0;
 
-// Async-signal-safe: used from the handlers of the signals that end the process.
-void RestoreTerminal() {
-  if (mode_saved == 0) return;
-  tcflush(STDIN_FILENO, TCIFLUSH);
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+int FindTerminal() {
+  const int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (controlling >= 0) return controlling;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd)) return fd;
+  }
+  return -1;
+}
+
+// Job control lets only the foreground process group set the terminal's mode; a background one
+// would be stopped by SIGTTOU, or would change the mode under the shell. A terminal that is not
+// the controlling one has no foreground group to ask about.
+bool InForeground() {
+  if (terminal_fd < 0) return true;
+  const pid_t group = tcgetpgrp(terminal_fd);
+  return group < 0 || group == getpgrp();
+}
+
+void TakeTerminal() {
+  if (terminal_fd < 0 || !InForeground()) return;
+  // Still held after a stop the program could not see coming (SIGSTOP): the mode found at the
+  // start is the one to put back, not the quiet one.
+  if (mode_taken == 0) {
+    if (tcgetattr(terminal_fd, &found_mode) != 0) return;
+    mode_taken = 1;
+  }
+  termios quiet = found_mode;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  tcsetattr(terminal_fd, TCSANOW, &quiet);
+}
+
+// Async-signal-safe: used from the signal handlers too. Keys typed while the program held the
+// terminal are dropped rather than handed to the shell. SIGTTOU is held off meanwhile, so that a
+// program that finds itself in the background still puts the mode back instead of being stopped
+// with the terminal quiet.
+void GiveTerminalBack() {
+  if (mode_taken == 0) return;
+  sigset_t hold;
+  sigset_t before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hold, &before);
+  tcflush(terminal_fd, TCIFLUSH);
+  tcsetattr(terminal_fd, TCSANOW, &found_mode);
+  mode_taken = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Calls that a handled signal cuts short are taken up again where the system can, so that a stop
+// and a continue go unnoticed by the libraries underneath; sleeps never are, and the pause
+// relies on that to look at what the signal asked for.
+void Install(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
 }
 
 void OnBreak(int) {
@@ -32,40 +98,71 @@ void OnBreak(int) {
 
 // The process ends as the signal asks, with the terminal as it was found.
 void OnEndingSignal(int signal_number) {
-  RestoreTerminal();
+  GiveTerminalBack();
   signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
-void Install(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+// Ctrl-Z: the terminal goes back as it was found and the program stops as the signal asks, the
+// show's clock with it. Once continued, the pause takes the terminal again.
+void OnStop(int) {
+  const int saved_errno = errno;
+  GiveTerminalBack();
+  posix::ClockStops();
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  signal(SIGTSTP, SIG_DFL);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued, or never stopped: the system drops the stop of a process group that no shell
+  // watches over (an orphaned one). Either way the show goes on and takes the terminal again. A
+  // further Ctrl-Z waits until this one is accounted for.
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  posix::ClockGoesOn();
+  take_pending = 1;
+  Install(SIGTSTP, OnStop);
+  errno = saved_errno;
+}
+
+void OnContinued(int) {
+  take_pending = 1;
 }
 
 }  // namespace
 
+void posix::TakeTerminalBackIfContinued() {
+  if (take_pending == 0 || !InForeground()) return;
+  take_pending = 0;
+  TakeTerminal();
+  // Whatever the shell wrote while the program was stopped goes; the console stands as before.
+  // Standard output may be a pipe to the terminal too, so the console is sent again whatever it
+  // is.
+  RedrawConsole();
+}
+
 namespace backend {
 
-// Takes the terminal (no echo while the show runs) and installs the signal handlers.
+// Takes the terminal (no echo, no line mode while the show runs) and installs the signal
+// handlers.
 void Start() {
   // Sleeps wake within microseconds of their deadline rather than the default 50.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_mode) == 0) {
-    mode_saved = 1;
-    // Libraries that end the process through exit() (Xlib does on an X error it is left to
-    // handle) leave the terminal as it was found too.
-    std::atexit(RestoreTerminal);
-    termios quiet = saved_mode;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
-    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
+  terminal_fd = FindTerminal();
+  // Libraries that end the process through exit() (Xlib does on an X error it is left to
+  // handle) leave the terminal as it was found too.
+  std::atexit(GiveTerminalBack);
   Install(SIGINT, OnBreak);
   // A closed output pipe makes writes fail instead of ending the process with the terminal quiet.
   signal(SIGPIPE, SIG_IGN);
   for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT})
     Install(signal_number, OnEndingSignal);
+  Install(SIGTSTP, OnStop);
+  Install(SIGCONT, OnContinued);
+  TakeTerminal();
+  // Started in the background (intro &): the terminal is taken when the program is brought to
+  // the foreground.
+  if (terminal_fd >= 0 && mode_taken == 0) take_pending = 1;
 }
 
 void WriteTerminal(std::string_view bytes) {
@@ -79,13 +176,13 @@ void WriteTerminal(std::string_view bytes) {
 }
 
 void DiscardTypedInput() {
-  if (mode_saved != 0) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (mode_taken != 0) tcflush(terminal_fd, TCIFLUSH);
 }
 
 void EndProcess(int code) {
   CloseDisplay();
   std::fflush(nullptr);
-  RestoreTerminal();
+  GiveTerminalBack();
   std::_Exit(code);
 }
 
