@@ -1,11 +1,10 @@
 // intro-capture: its command line, read by ParseCaptureArguments and refused by the built program
 // before anything is written; the files a capture writes, their shapes and their bytes; stills
-// taken inside pauses; the PNG format read back with libpng; and, where ffmpeg is at hand, the
-// video.
+// taken inside pauses, in the report and in the graphics; the PNG format read back with libpng;
+// and, where ffmpeg is at hand, the videos of every format decoded back against the stills.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -15,12 +14,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "capture_support.h"
+#include "platform/font.h"
 #include "platform/graph.h"
 #include "platform/surface.h"
 #include "tools/capture_options.h"
@@ -29,6 +31,18 @@ namespace intro::capture {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChannelDistance;
+using testing::DecodeFrames;
+using testing::OnPath;
+using testing::ProbedVideo;
+using testing::ProbeVideo;
+using testing::ReadFile;
+using testing::RgbFrame;
+using testing::ShellQuoted;
+using testing::VideoToolsAtHand;
+using testing::WorkRoot;
+
+constexpr std::int64_t kNsPerMs = 1'000'000;
 
 // --- The command line, read without running anything ---
 
@@ -46,6 +60,13 @@ TEST(CaptureArguments, DefaultsWithoutOptions) {
   EXPECT_EQ(options.refresh_hz, 60);
   EXPECT_TRUE(options.still_ms.empty());
   EXPECT_FALSE(options.video.has_value());
+  const auto with_video = Parse({"--video", "show.mp4"});
+  ASSERT_TRUE(std::holds_alternative<CaptureOptions>(with_video));
+  const VideoOutput& video = *std::get<CaptureOptions>(with_video).video;
+  EXPECT_EQ(video.scale, 2);
+  EXPECT_EQ(video.from_ns, 0);
+  EXPECT_FALSE(video.to_ns.has_value());
+  EXPECT_FALSE(video.graphics_only);
 }
 
 TEST(CaptureArguments, ReadsEveryOptionAndKeepsTheStillsInOrder) {
@@ -67,6 +88,36 @@ TEST(CaptureArguments, ReadsEveryOptionAndKeepsTheStillsInOrder) {
   ASSERT_TRUE(options.video.has_value());
   EXPECT_EQ(options.video->path, "out/show.webm");
   EXPECT_EQ(options.video->format, VideoFormat::kWebm);
+}
+
+TEST(CaptureArguments, ReadsTheStretchAndTheScaleOfAVideo) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::int64_t from_ns;
+    std::optional<std::int64_t> to_ns;
+    int scale;
+    bool graphics_only;
+  };
+  const std::vector<Case> cases{
+      {{"--from", "282160", "--to", "286133.333", "--video", "spiral.gif"},
+       282'160'000'000,
+       286'133'333'000,
+       1,
+       false},
+      {{"--video", "a.mp4", "--to", "0.001", "--scale", "4"}, 0, 1'000, 4, false},
+      {{"--scale", "1", "--from", "7.5", "--video", "a.webm"}, 7'500'000, {}, 1, false},
+      {{"--video", "a.mkv", "--graphics-only", "--scale", "3"}, 0, {}, 3, true},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = Parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed))
+        << std::get<UsageError>(parsed).message;
+    const VideoOutput& video = *std::get<CaptureOptions>(parsed).video;
+    EXPECT_EQ(video.from_ns, c.from_ns) << c.arguments.front();
+    EXPECT_EQ(video.to_ns, c.to_ns) << c.arguments.front();
+    EXPECT_EQ(video.scale, c.scale) << c.arguments.front();
+    EXPECT_EQ(video.graphics_only, c.graphics_only) << c.arguments.front();
+  }
 }
 
 TEST(CaptureArguments, ChoosesTheVideoFormatByExtension) {
@@ -109,34 +160,64 @@ struct BadUsage {
 };
 
 const std::vector<BadUsage>& BadUsages() {
-  static const std::vector<BadUsage> cases{{{"--bogus"}, "--bogus"},
-                                           {{"stray"}, "stray"},
-                                           {{"-o", "dir"}, "-o"},
-                                           {{"--out"}, "--out"},
-                                           {{"--out", ""}, "--out"},
-                                           {{"--fps", "30", "--time"}, "--time"},
-                                           {{"--time", "24:00:00.00"}, "--time"},
-                                           {{"--time", "12:60:00.00"}, "--time"},
-                                           {{"--time", "12:00:60.00"}, "--time"},
-                                           {{"--time", "1:00:00.00"}, "--time"},
-                                           {{"--time", "12:00:00"}, "--time"},
-                                           {{"--time", "12:00:00.0a"}, "--time"},
-                                           {{"--time", "12-00-00.00"}, "--time"},
-                                           {{"--fps"}, "--fps"},
-                                           {{"--fps", "0"}, "--fps"},
-                                           {{"--fps", "241"}, "--fps"},
-                                           {{"--fps", "+5"}, "--fps"},
-                                           {{"--fps", "6O"}, "--fps"},
-                                           {{"--fps", ""}, "--fps"},
-                                           {{"--still"}, "--still"},
-                                           {{"--still", "-1"}, "--still"},
-                                           {{"--still", "1.5"}, "--still"},
-                                           {{"--still", "99999999999999999999"}, "--still"},
-                                           {{"--video"}, "--video"},
-                                           {{"--video", "show.avi"}, "--video"},
-                                           {{"--video", "show"}, "--video"},
-                                           {{"--video", ".mp4"}, "--video"},
-                                           {{"--help", "--fps", "0"}, "--fps"}};
+  static const std::vector<BadUsage> cases{
+      {{"--bogus"}, "--bogus"},
+      {{"stray"}, "stray"},
+      {{"-o", "dir"}, "-o"},
+      {{"--out"}, "--out"},
+      {{"--out", ""}, "--out"},
+      {{"--fps", "30", "--time"}, "--time"},
+      {{"--time", "24:00:00.00"}, "--time"},
+      {{"--time", "12:60:00.00"}, "--time"},
+      {{"--time", "12:00:60.00"}, "--time"},
+      {{"--time", "1:00:00.00"}, "--time"},
+      {{"--time", "12:00:00"}, "--time"},
+      {{"--time", "12:00:00.0a"}, "--time"},
+      {{"--time", "12-00-00.00"}, "--time"},
+      {{"--fps"}, "--fps"},
+      {{"--fps", "0"}, "--fps"},
+      {{"--fps", "241"}, "--fps"},
+      {{"--fps", "+5"}, "--fps"},
+      {{"--fps", "6O"}, "--fps"},
+      {{"--fps", ""}, "--fps"},
+      {{"--still"}, "--still"},
+      {{"--still", "-1"}, "--still"},
+      {{"--still", "1.5"}, "--still"},
+      {{"--still", "99999999999999999999"}, "--still"},
+      {{"--video"}, "--video"},
+      {{"--video", "show.avi"}, "--video"},
+      {{"--video", "show"}, "--video"},
+      {{"--video", ".mp4"}, "--video"},
+      {{"--help", "--fps", "0"}, "--fps"},
+      {{"--from", "1000"}, "--from"},
+      {{"--to", "1000"}, "--to"},
+      {{"--scale", "2"}, "--scale"},
+      {{"--graphics-only"}, "--graphics-only"},
+      {{"--video", "a.mp4", "--from"}, "--from"},
+      {{"--video", "a.mp4", "--from", "-1"}, "--from"},
+      {{"--video", "a.mp4", "--from", "1."}, "--from"},
+      {{"--video", "a.mp4", "--from", ".5"}, "--from"},
+      {{"--video", "a.mp4", "--from", "1.2345"}, "--from"},
+      {{"--video", "a.mp4", "--from", "1e3"}, "--from"},
+      {{"--video", "a.mp4", "--to", "abc"}, "--to"},
+      {{"--video", "a.mp4", "--to", "0"}, "--to"},
+      {{"--video", "a.mp4", "--from", "5000", "--to", "5000"}, "--to"},
+      {{"--video", "a.mp4", "--from", "5000", "--to", "4999.999"}, "--to"},
+      {{"--video", "a.mp4", "--graphics-only", "--from", "0"}, "--from"},
+      {{"--to", "9", "--graphics-only", "--video", "a.mp4"}, "--to"},
+      {{"--video", "a.mp4", "--scale", "0"}, "--scale"},
+      {{"--video", "a.mp4", "--scale", "5"}, "--scale"},
+      {{"--video", "a.mp4", "--scale", "2x"}, "--scale"},
+      {{"--video", "a.gif", "--scale", "1"}, "--scale"}};
+  return cases;
+}
+
+// Bad command lines that only the length of the programme, 319133.333 ms, shows to be bad.
+const std::vector<BadUsage>& BadUsagesOfTheProgramme() {
+  static const std::vector<BadUsage> cases{
+      {{"--time", "12:34:56.78", "--video", "a.mp4", "--from", "319133.334"}, "--from"},
+      {{"--time", "12:34:56.78", "--from", "400000", "--to", "500000", "--video", "a.gif"},
+       "--from"}};
   return cases;
 }
 
@@ -153,13 +234,6 @@ TEST(CaptureArguments, RefusesBadUsageNamingTheProblem) {
 
 // --- Running the built program ---
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
@@ -174,29 +248,6 @@ std::vector<std::string> Fields(const std::string& line) {
   for (std::string field; std::getline(stream, field, '\t');)
     fields.push_back(field);
   return fields;
-}
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char ch : text)
-    quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-  return quoted + "'";
-}
-
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Every test process works in a directory of its own, removed when it ends.
-const fs::path& WorkRoot() {
-  static const fs::path root = [] {
-    const fs::path made =
-        fs::temp_directory_path() / ("intro-capture-test-" + std::to_string(getpid()));
-    fs::remove_all(made);
-    fs::create_directories(made);
-    return made;
-  }();
-  return root;
 }
 
 struct ProgramRun {
@@ -251,8 +302,25 @@ const Capture& NoonCapture(const std::string& name = "noon") {
                             std::to_string(kBylineDrawnStillMs)});
 }
 
+TEST(CaptureArguments, AStretchMustBeginBeforeTheProgrammeEnds) {
+  constexpr std::int64_t kProgrammeNs = 319'133'333'333;
+  for (const BadUsage& bad : BadUsagesOfTheProgramme()) {
+    const std::vector<std::string_view> arguments(bad.arguments.begin(), bad.arguments.end());
+    const auto parsed = Parse(arguments);
+    ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed)) << bad.arguments.back();
+    const auto refused = CheckVideoStretch(*std::get<CaptureOptions>(parsed).video, kProgrammeNs);
+    ASSERT_TRUE(refused.has_value()) << bad.arguments.back();
+    EXPECT_NE(refused->message.find("319133.333"), std::string::npos) << refused->message;
+  }
+  VideoOutput last_instant;
+  last_instant.from_ns = 319'133'333'000;
+  EXPECT_FALSE(CheckVideoStretch(last_instant, kProgrammeNs).has_value());
+}
+
 TEST(CaptureProgram, BadUsageExitsWithTwoAndWritesNothing) {
-  for (const BadUsage& bad : BadUsages()) {
+  std::vector<BadUsage> all_bad = BadUsages();
+  all_bad.insert(all_bad.end(), BadUsagesOfTheProgramme().begin(), BadUsagesOfTheProgramme().end());
+  for (const BadUsage& bad : all_bad) {
     const fs::path work_dir = WorkRoot() / "bad-usage";
     fs::create_directories(work_dir);
     const ProgramRun run = RunProgram(bad.arguments, work_dir);
@@ -529,83 +597,304 @@ TEST(CapturePictures, StillsShowWhatThePauseShows) {
   EXPECT_EQ(finished.palette, title_card.palette);
 }
 
-TEST(CaptureProgram, AStillOutsideTheGraphicsPhaseFailsButTheRestIsWritten) {
-  const Capture& capture =
-      CaptureOnce("outside", {"--time", "12:34:56.78", "--still", "5", "--still",
-                              std::to_string(kTitleOnlyStillMs), "--still", "400000000"});
+TEST(CaptureProgram, AStillAfterTheProgrammeFailsButTheRestIsWritten) {
+  const Capture& capture = CaptureOnce(
+      "outside", {"--time", "12:34:56.78", "--still", "5", "--still", "319133", "--still", "319134",
+                  "--still", std::to_string(kTitleOnlyStillMs), "--still", "400000000"});
   EXPECT_EQ(capture.run.exit_code, 1);
   EXPECT_TRUE(capture.run.standard_output.empty());
   const std::vector<std::string> lines = Lines(capture.run.standard_error);
   ASSERT_EQ(lines.size(), 2u) << capture.run.standard_error;
-  EXPECT_NE(lines[0].find(" 5 ms"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0], "intro-capture: no still at 319134 ms: the programme ends at 319133.333 ms");
   EXPECT_NE(lines[1].find(" 400000000 ms"), std::string::npos) << lines[1];
-  EXPECT_TRUE(fs::exists(capture.dir / StillName(kTitleOnlyStillMs)));
-  EXPECT_FALSE(fs::exists(capture.dir / "still-5.png"));
+  for (const std::int64_t ms : {std::int64_t{5}, std::int64_t{319133}, kTitleOnlyStillMs})
+    EXPECT_TRUE(fs::exists(capture.dir / StillName(ms))) << ms;
+  EXPECT_FALSE(fs::exists(capture.dir / "still-319134.png"));
   EXPECT_FALSE(fs::exists(capture.dir / "still-400000000.png"));
   EXPECT_TRUE(fs::exists(capture.dir / "scene-17.png"));
   EXPECT_TRUE(fs::exists(capture.dir / "timeline.tsv"));
 }
 
+// Instants inside the report's last pause, the warning held from 98150 to 103150 ms with the
+// cursor at column 1 of row 18, in the middle of a blink phase of 16/70 s: 100000 ms is 437.5
+// phases in, the cursor dark; 100229 ms is 438.5 phases in, the cursor lit.
+constexpr std::int64_t kReportCursorDarkMs = 100000;
+constexpr std::int64_t kReportCursorLitMs = 100229;
+
+TEST(CapturePictures, StillsInTheReportShowItsTextScreenAsTheTextModeShowedIt) {
+  const Capture& capture = CaptureOnce(
+      "report-stills", {"--time", "12:34:56.78", "--still", std::to_string(kReportCursorDarkMs),
+                        "--still", std::to_string(kReportCursorLitMs)});
+  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  const std::vector<std::string> report = Lines(ReadFile(capture.dir / "report.txt"));
+  ASSERT_EQ(report.size(), 25u);
+  const IndexedPicture dark = ReadPicture(capture.dir / StillName(kReportCursorDarkMs));
+  const IndexedPicture lit = ReadPicture(capture.dir / StillName(kReportCursorLitMs));
+  ASSERT_EQ(dark.pixels.size(), 640u * 480u);
+  ASSERT_EQ(lit.pixels.size(), 640u * 480u);
+  ASSERT_GE(dark.palette.size(), 8u);
+  EXPECT_EQ(dark.palette[0], (Rgb{0, 0, 0}));
+  EXPECT_EQ(dark.palette[7], (Rgb{170, 170, 170}));
+  // Light grey (7) on black (0): cell (column c, row r) at x = 8 (c - 1), y = 40 + 16 (r - 1),
+  // each row of its 8x8 glyph shown twice; the warning is the last text, so the report as it
+  // ends is the screen of its last pause.
+  std::vector<std::uint8_t> expected(640 * 480, 0);
+  for (int row = 0; row < 25; ++row) {
+    for (int column = 0; column < 80; ++column) {
+      for (int y = 0; y < 16; ++y) {
+        const std::uint8_t bits = GlyphRow(report[row][column], y / 2);
+        for (int x = 0; x < 8; ++x) {
+          if (bits & (0x80 >> x)) expected[(40 + row * 16 + y) * 640 + column * 8 + x] = 7;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(dark.pixels == expected);
+  // The lit cursor: rows 13 and 14 of the cell at column 1, row 18.
+  for (const int y : {40 + 17 * 16 + 13, 40 + 17 * 16 + 14})
+    std::fill_n(expected.begin() + y * 640, 8, 7);
+  EXPECT_TRUE(lit.pixels == expected);
+}
+
 TEST(CaptureProgram, AnOutputThatCannotBeWrittenFailsWithOneNamingIt) {
-  // A file where the directory should go, and a directory where a picture should go.
+  // A file where the directory should go, a directory where a picture should go, and a file
+  // where the video's directory should go.
   const fs::path file_in_the_way = WorkRoot() / "file-in-the-way";
   std::ofstream(file_in_the_way) << "not a directory";
   const fs::path picture_blocked = WorkRoot() / "picture-blocked";
   fs::create_directories(picture_blocked / "scene-03.png");
-  const std::vector<std::pair<fs::path, fs::path>> cases{
-      {file_in_the_way / "capture", file_in_the_way / "capture"},
-      {picture_blocked, picture_blocked / "scene-03.png"}};
-  for (const auto& [out_dir, named] : cases) {
-    const ProgramRun run = RunProgram({"--out", out_dir.string()}, WorkRoot());
-    EXPECT_EQ(run.exit_code, 1) << out_dir;
+  const fs::path video_blocked = file_in_the_way / "show.mp4";
+  const std::vector<std::pair<std::vector<std::string>, fs::path>> cases{
+      {{"--out", file_in_the_way / "capture"}, file_in_the_way / "capture"},
+      {{"--out", picture_blocked}, picture_blocked / "scene-03.png"},
+      {{"--out", WorkRoot() / "video-blocked", "--to", "1000", "--video", video_blocked},
+       video_blocked}};
+  for (const auto& [arguments, named] : cases) {
+    const ProgramRun run = RunProgram(arguments, WorkRoot());
+    EXPECT_EQ(run.exit_code, 1) << named;
     EXPECT_NE(run.standard_error.find(named.string()), std::string::npos) << run.standard_error;
     EXPECT_TRUE(run.standard_output.empty());
   }
 }
 
-// --- The video, where ffmpeg is at hand ---
+// --- The videos, where ffmpeg is at hand ---
 
-// A low rate keeps the encoding short: every refresh of the graphics phase is still a frame.
-TEST(CaptureVideo, AnMp4IsH264InYuv420pAtTwiceTheSize) {
-  if (!OnPath("ffmpeg") || !OnPath("ffprobe")) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
-  constexpr int kRefreshHz = 5;
-  const fs::path video = WorkRoot() / "show.mp4";
-  const Capture& capture = CaptureOnce(
-      "video",
-      {"--time", "12:34:56.78", "--fps", std::to_string(kRefreshHz), "--video", video.string()});
-  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
-  EXPECT_TRUE(capture.run.standard_output.empty());
-  ASSERT_TRUE(fs::exists(video));
-  const fs::path probe = WorkRoot() / "probe.txt";
-  const std::string command =
-      "ffprobe -v error -select_streams v:0 -show_entries "
-      "stream=codec_name,pix_fmt,width,height,nb_frames -of default=noprint_wrappers=1 " +
-      ShellQuoted(video) + " >" + ShellQuoted(probe);
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string report = ReadFile(probe);
-  EXPECT_NE(report.find("codec_name=h264\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("pix_fmt=yuv420p\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("width=1280\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("height=960\n"), std::string::npos) << report;
-  // Refresh k falls at k / 5 s, a whole number of ms; the graphics phase runs from the end of
-  // the report to the end of the last wipe.
-  const std::vector<TimelineRow> rows = ReadTimeline(capture.dir);
-  ASSERT_EQ(rows.size(), 18u);
-  const auto first_refresh_at_or_after = [](double ms) {
-    return static_cast<std::int64_t>(std::ceil(std::llround(ms) * kRefreshHz / 1000.0));
-  };
-  const std::int64_t frames =
-      first_refresh_at_or_after(rows[17].end_ms) - first_refresh_at_or_after(rows[0].end_ms);
-  EXPECT_NE(report.find("nb_frames=" + std::to_string(frames) + "\n"), std::string::npos)
-      << report << " wanted " << frames << " frames";
+constexpr double kProgrammeS = 319.133333;
+
+std::vector<Rgb> StillRgb(const IndexedPicture& still) {
+  std::vector<Rgb> rgb;
+  for (const std::uint8_t number : still.pixels)
+    rgb.push_back(still.palette.at(number));
+  return rgb;
 }
 
-class RemoveWorkRoot : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(WorkRoot()); }
+struct VideoCase {
+  const char* extension;
+  int scale;
+  const char* codec;
 };
 
-const auto* const kRemoveWorkRoot = ::testing::AddGlobalTestEnvironment(new RemoveWorkRoot);
+void PrintTo(const VideoCase& format, std::ostream* out) {
+  *out << format.extension;
+}
+
+struct Clip {
+  const char* name;
+  std::int64_t from_ms;
+  const char* to_ms;
+  double duration_s;
+  std::vector<std::int64_t> instants_ms;
+  // The frame lines of the title card stand at every instant.
+  bool red_frame_lines;
+};
+
+// The report's last pause with the cursor dark and lit, then the centre dot (one red pixel, from
+// 103150 to 104150 ms); the title card with its one-pixel frame lines; the credits under the
+// palette the flicker left, with a --to beyond the end of the programme.
+const std::vector<Clip> kClips{
+    {"report-end", 99500, "104000", 4.5, {kReportCursorDarkMs, kReportCursorLitMs, 103650}, false},
+    {"title", 119000, "120000", 1.0, {kTitleOnlyStillMs}, true},
+    {"credits", 299000, "400000", kProgrammeS - 299, {300000, 315000}, false},
+};
+
+// Allowed differences of a channel in a lossy video: away from the edges, where the surface is of
+// one colour for 8 pixels all round (the codecs' transforms ring a few pixels beyond an edge),
+// along the one-pixel frame lines, and anywhere.
+constexpr int kInteriorMarginPx = 8;
+constexpr int kInteriorTolerance = 8;
+constexpr int kFrameLineTolerance = 24;
+constexpr int kEdgeTolerance = 64;
+
+// Whether each pixel of `still` has only pixels of its own colour within `margin` of it: no
+// pixel next to one of another colour lies that near.
+std::vector<bool> AwayFromEdges(const IndexedPicture& still, int margin) {
+  // Pixels next to one of another colour, counted over the rectangle from (0, 0) to each pixel.
+  std::vector<int> edges_above_left(641 * 481, 0);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      bool edge = false;
+      for (int ny = std::max(0, y - 1); ny <= std::min(479, y + 1); ++ny) {
+        for (int nx = std::max(0, x - 1); nx <= std::min(639, x + 1); ++nx)
+          edge = edge || still.At(nx, ny) != still.At(x, y);
+      }
+      edges_above_left[(y + 1) * 641 + x + 1] = (edge ? 1 : 0) + edges_above_left[y * 641 + x + 1] +
+                                                edges_above_left[(y + 1) * 641 + x] -
+                                                edges_above_left[y * 641 + x];
+    }
+  }
+  std::vector<bool> away(640 * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const int top = std::max(0, y - margin);
+      const int bottom = std::min(480, y + margin + 1);
+      const int left = std::max(0, x - margin);
+      const int right = std::min(640, x + margin + 1);
+      away[y * 640 + x] =
+          edges_above_left[bottom * 641 + right] - edges_above_left[top * 641 + right] -
+              edges_above_left[bottom * 641 + left] + edges_above_left[top * 641 + left] ==
+          0;
+    }
+  }
+  return away;
+}
+
+void ExpectFrameShowsStill(const RgbFrame& frame, int scale, const IndexedPicture& still,
+                           bool exact, bool red_frame_lines, const std::string& what) {
+  const std::vector<Rgb> expected = StillRgb(still);
+  ASSERT_EQ(frame.size(), expected.size() * scale * scale) << what;
+  if (exact) {
+    int differing = 0;
+    for (std::size_t pixel = 0; pixel < frame.size(); ++pixel)
+      differing += frame[pixel] == expected[pixel] ? 0 : 1;
+    EXPECT_EQ(differing, 0) << what;
+    return;
+  }
+  const std::vector<bool> away_from_edges = AwayFromEdges(still, kInteriorMarginPx);
+  int interior_worst = 0;
+  int line_worst = 0;
+  int worst = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const bool uniform = away_from_edges[y * 640 + x];
+      const bool frame_line = red_frame_lines && (y == 40 || y == 440);
+      for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) {
+          const Rgb& got = frame[(y * scale + dy) * 640 * scale + x * scale + dx];
+          const int distance = ChannelDistance(got, expected[y * 640 + x]);
+          worst = std::max(worst, distance);
+          if (uniform) interior_worst = std::max(interior_worst, distance);
+          if (frame_line) line_worst = std::max(line_worst, ChannelDistance(got, Rgb{170, 0, 0}));
+        }
+      }
+    }
+  }
+  EXPECT_LE(interior_worst, kInteriorTolerance) << what;
+  EXPECT_LE(line_worst, kFrameLineTolerance) << what;
+  EXPECT_LE(worst, kEdgeTolerance) << what;
+}
+
+class CaptureVideo : public ::testing::TestWithParam<VideoCase> {};
+
+TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
+  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  const VideoCase& format = GetParam();
+  const bool gif = std::string(format.extension) == "gif";
+  for (const Clip& clip : kClips) {
+    const std::string name = std::string(clip.name) + "." + format.extension;
+    const fs::path video = WorkRoot() / ("video-" + name);
+    std::vector<std::string> arguments{
+        "--time", "12:34:56.78", "--from",  std::to_string(clip.from_ms),
+        "--to",   clip.to_ms,    "--video", video.string()};
+    for (const std::int64_t ms : clip.instants_ms) {
+      arguments.push_back("--still");
+      arguments.push_back(std::to_string(ms));
+    }
+    const Capture& capture = CaptureOnce(name, arguments);
+    ASSERT_EQ(capture.run.exit_code, 0) << name << ": " << capture.run.standard_error;
+    EXPECT_TRUE(capture.run.standard_error.empty()) << capture.run.standard_error;
+    const ProbedVideo probed = ProbeVideo(video);
+    EXPECT_EQ(probed.Fact("codec_name"), format.codec) << name;
+    EXPECT_EQ(probed.width, 640 * format.scale) << name;
+    EXPECT_EQ(probed.height, 480 * format.scale) << name;
+    if (!gif) {
+      EXPECT_EQ(probed.Fact("pix_fmt"), "yuv420p") << name;
+      for (const char* tag : {"color_space", "color_transfer", "color_primaries"})
+        EXPECT_EQ(probed.Fact(tag), "bt709") << name << " " << tag;
+      EXPECT_EQ(probed.Fact("color_range"), "tv") << name;
+    }
+    // Presented in steps of 20 ms, a gif ends on the first step at or after the end.
+    const double duration_tolerance_s = gif ? 0.02 : 0.001;
+    EXPECT_NEAR(probed.DurationS(), clip.duration_s, duration_tolerance_s) << name;
+    if (const auto stream_s = probed.StreamDurationS()) {
+      EXPECT_NEAR(*stream_s, clip.duration_s, duration_tolerance_s) << name;
+    }
+    std::vector<int> frames;
+    for (const std::int64_t ms : clip.instants_ms)
+      frames.push_back(probed.FrameShownAt((ms - clip.from_ms) / 1000.0));
+    const std::vector<RgbFrame> decoded = DecodeFrames(video, probed, frames);
+    ASSERT_EQ(decoded.size(), frames.size()) << name;
+    for (std::size_t at = 0; at < frames.size(); ++at) {
+      const std::int64_t ms = clip.instants_ms[at];
+      ExpectFrameShowsStill(decoded[at], format.scale, ReadPicture(capture.dir / StillName(ms)),
+                            gif, clip.red_frame_lines, name + " at " + std::to_string(ms) + " ms");
+    }
+    if (gif) {
+      // Exact colours show that no frame repeats the one before.
+      std::vector<int> every_frame(probed.frame_s.size());
+      std::iota(every_frame.begin(), every_frame.end(), 0);
+      const std::vector<RgbFrame> all = DecodeFrames(video, probed, every_frame);
+      for (std::size_t frame = 1; frame < all.size(); ++frame)
+        EXPECT_FALSE(all[frame] == all[frame - 1]) << name << " frame " << frame << " repeats";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, CaptureVideo,
+                         ::testing::Values(VideoCase{"mp4", 2, "h264"}, VideoCase{"mkv", 2, "h264"},
+                                           VideoCase{"webm", 2, "vp9"}, VideoCase{"gif", 1, "gif"}),
+                         [](const auto& info) { return std::string(info.param.extension); });
+
+// At the display's 60 Hz, at the surface's own size, which keeps the encoding short.
+TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheRefreshGrid) {
+  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  constexpr int kRefreshHz = 60;
+  const fs::path video = WorkRoot() / "whole.mp4";
+  const Capture& capture =
+      CaptureOnce("whole", {"--time", "12:34:56.78", "--scale", "1", "--video", video.string()});
+  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  const std::vector<TimelineRow> rows = ReadTimeline(capture.dir);
+  ASSERT_EQ(rows.size(), 18u);
+  EXPECT_NEAR(rows[17].end_ms / 1000, kProgrammeS, 0.000001);
+  const ProbedVideo probed = ProbeVideo(video);
+  EXPECT_EQ(probed.width, 640);
+  EXPECT_NEAR(probed.DurationS(), kProgrammeS, 0.001);
+  ASSERT_TRUE(probed.StreamDurationS().has_value());
+  EXPECT_NEAR(*probed.StreamDurationS(), kProgrammeS, 0.000001);
+  // Every frame at a refresh of the display, k / 60 s, and far fewer than one per refresh.
+  ASSERT_FALSE(probed.frame_s.empty());
+  EXPECT_EQ(probed.frame_s.front(), 0);
+  EXPECT_LT(probed.frame_s.size(), static_cast<std::size_t>(kProgrammeS * kRefreshHz / 2));
+  for (const double frame_s : probed.frame_s) {
+    EXPECT_NEAR(frame_s * kRefreshHz, std::round(frame_s * kRefreshHz), 0.001) << frame_s;
+  }
+}
+
+TEST(CaptureVideoLength, GraphicsOnlyBeginsWithTheCentreDotAtTheEndOfTheReport) {
+  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  const fs::path video = WorkRoot() / "graphics.gif";
+  const Capture& capture = CaptureOnce(
+      "graphics", {"--time", "12:34:56.78", "--fps", "5", "--graphics-only", "--video", video});
+  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  const std::vector<TimelineRow> rows = ReadTimeline(capture.dir);
+  ASSERT_EQ(rows.size(), 18u);
+  const ProbedVideo probed = ProbeVideo(video);
+  EXPECT_NEAR(probed.DurationS(), (rows[17].end_ms - rows[0].end_ms) / 1000, 0.02);
+  const std::vector<RgbFrame> first = DecodeFrames(video, probed, {0});
+  ASSERT_EQ(first.size(), 1u);
+  std::vector<Rgb> dot(640 * 480, Rgb{0, 0, 0});
+  dot[240 * 640 + 320] = Rgb{170, 0, 0};
+  EXPECT_TRUE(first[0] == dot);
+}
 
 }  // namespace
 }  // namespace intro::capture

@@ -61,10 +61,11 @@ const std::vector<FolderRule>& Rules() {
       {"platform", {}, Union(kPlainStandardHeaders, {"csignal", "ctime"}), false},
       // A POSIX display plugs into the POSIX part through its seam.
       {"platform/*", Union(kBackendHeaders, {"platform/posix/display.h"}), {}, true},
+      // The capture tool draws the report's text screen with the show's own glyphs.
       {"tools",
        {"platform/backend.h", "platform/surface.h", "platform/machine_state.h",
-        "platform/console.h", "platform/system_time.h", "platform/virtual/virtual_machine.h",
-        "driver/show.h"},
+        "platform/console.h", "platform/font.h", "platform/system_time.h",
+        "platform/virtual/virtual_machine.h", "driver/show.h"},
        {},
        true},
   };

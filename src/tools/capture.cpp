@@ -1,7 +1,8 @@
 // intro-capture: plays the show headless on the virtual machine and writes what it showed: the
 // finished start-up report, its pauses, a timeline of the programme's calls, a picture of the
-// surface as each scene call returns, stills at chosen instants and, through ffmpeg, a video of
-// the graphics phase. One start time gives the same files, byte for byte, on every run.
+// surface as each scene call returns, stills at chosen instants and a video of the whole
+// programme or a stretch of it, the report shown as the PC's text mode showed it. One start time
+// gives the same files, byte for byte, on every run.
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,13 +25,13 @@
 #include "platform/virtual/virtual_machine.h"
 #include "tools/capture_options.h"
 #include "tools/png_picture.h"
+#include "tools/text_screen.h"
 #include "tools/video_encoder.h"
 #include "tools/virtual_show.h"
 
 namespace intro::capture {
 namespace {
 
-constexpr std::int64_t kNsPerUs = 1'000;
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr int kReportCall = 0;
@@ -39,18 +42,23 @@ constexpr char kHelp[] =
     "showed into a directory: report.txt (the finished start-up report), report-pauses.tsv (its\n"
     "pauses), timeline.tsv (when each call of the programme began and ended, in ms since the\n"
     "start), scene-01.png to scene-17.png (the screen as each scene call returns), and on request\n"
-    "stills and a video of the graphics phase.\n"
+    "stills and a video.\n"
     "\n"
     "  --out DIR           write the files into DIR, made if missing (default: capture)\n"
     "  --time HH:MM:SS.hh  the time of day at which the show starts (default: now); one time\n"
     "                      gives the same show, and the same files, on every run\n"
-    "  --fps N             refresh rate of the virtual display and frame rate of the video,\n"
-    "                      1 to 240 (default: 60)\n"
-    "  --still MS          also write still-MS.png, the screen MS ms after the start; the\n"
-    "                      instant must fall within the graphics phase; may be repeated\n"
-    "  --video FILE        also encode the graphics phase through ffmpeg into FILE, in the\n"
-    "                      format its extension names: .mp4, .webm, .mkv or .gif; FILE is\n"
-    "                      taken as given, not placed in DIR\n"
+    "  --fps N             refresh rate of the virtual display, 1 to 240 (default: 60)\n"
+    "  --still MS          also write still-MS.png, the screen MS ms after the start (during the\n"
+    "                      report, its text screen as the PC's text mode showed it); may be\n"
+    "                      repeated\n"
+    "  --video FILE        also write a video of the whole programme into FILE, in the format its\n"
+    "                      extension names: .mp4, .mkv (H.264), .webm (VP9) or .gif (640x480 in\n"
+    "                      the exact colours); FILE is taken as given, not placed in DIR\n"
+    "  --from MS, --to MS  record only that stretch of the programme; the video ends with the\n"
+    "                      programme if --to lies beyond it\n"
+    "  --graphics-only     record only the graphics, from the end of the report\n"
+    "  --scale N           enlarge each pixel to NxN for .mp4, .mkv and .webm, 1 to 4 (default: "
+    "2)\n"
     "  --help              show this help\n"
     "  --version           show the version\n";
 
@@ -79,19 +87,6 @@ struct CaptureRecord {
   std::exit(1);
 }
 
-// Whole milliseconds stand alone; any other instant gets three decimals, rounded to the nearest
-// microsecond.
-std::string FormatMs(std::int64_t ns) {
-  const std::int64_t us = (ns + kNsPerUs / 2) / kNsPerUs;
-  char text[32];
-  if (us % 1000 == 0) {
-    std::snprintf(text, sizeof text, "%" PRId64, us / 1000);
-  } else {
-    std::snprintf(text, sizeof text, "%" PRId64 ".%03" PRId64, us / 1000, us % 1000);
-  }
-  return text;
-}
-
 void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary);
   file << text;
@@ -99,8 +94,20 @@ void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
   if (!file) FailOutput(path, "the file could not be written");
 }
 
-void WritePicture(const std::filesystem::path& path) {
-  const std::string failure = WriteSurfacePng(path.string());
+// The text screen as it stands, at the blink of the cursor `at_ns` into the programme.
+std::span<const std::uint8_t, kFramePixels> DrawnTextScreen(std::int64_t at_ns) {
+  static std::array<std::uint8_t, kFramePixels> pixels;
+  DrawTextScreen(Console(), TextCursorShownAt(at_ns), pixels);
+  return pixels;
+}
+
+// The screen as it stands `at_ns` into the programme: the surface once graphics are on, the text
+// screen before.
+void WritePicture(const std::filesystem::path& path, std::int64_t at_ns) {
+  const std::string failure =
+      Graphics().active
+          ? WritePicturePng(path.string(), Graphics().pixels, ShownColours())
+          : WritePicturePng(path.string(), DrawnTextScreen(at_ns), TextScreenColours());
   if (!failure.empty()) FailOutput(path, failure);
 }
 
@@ -152,7 +159,7 @@ CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::pa
     if (call == kReportCall) {
       WriteTextFile(out_dir / "report.txt", ConsoleText());
     } else {
-      WritePicture(out_dir / SceneFileName(call));
+      WritePicture(out_dir / SceneFileName(call), VirtualNowNs());
     }
   };
   // The surface stands unchanged over [from, to), so a still at any instant within it is the
@@ -163,11 +170,7 @@ CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::pa
     }
     for (; next_still < still_ms.size() && still_ms[next_still] * kNsPerMs < to_ns; ++next_still) {
       const std::int64_t ms = still_ms[next_still];
-      if (Graphics().active) {
-        WritePicture(out_dir / ("still-" + std::to_string(ms) + ".png"));
-      } else {
-        record.missed_still_ms.push_back(ms);
-      }
+      WritePicture(out_dir / ("still-" + std::to_string(ms) + ".png"), ms * kNsPerMs);
     }
   };
   const int exit_code = RunVirtualShow(config, observer);
@@ -180,40 +183,100 @@ CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::pa
   return record;
 }
 
-// Plays the show once more, handing every refresh of the virtual display to ffmpeg.
-void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int64_t show_ns) {
-  VideoEncoder encoder;
-  const std::string start_failure = StartVideoEncoder(video, config.refresh_hz, encoder);
-  if (!start_failure.empty()) {
-    std::fprintf(stderr, "intro-capture: cannot run ffmpeg: %s\n", start_failure.c_str());
-    std::exit(1);
-  }
-  const bool show_progress = isatty(STDERR_FILENO) != 0;
-  const std::int64_t show_s = show_ns / kNsPerSecond;
-  std::int64_t shown_s = -1;
+struct ProgrammeTimes {
+  std::int64_t report_end_ns = 0;
+  std::int64_t end_ns = 0;
+};
+
+// Plays the show once without writing anything, to learn how long it runs.
+ProgrammeTimes PlayThrough(const VirtualConfig& config) {
+  ProgrammeTimes times;
   VirtualObserver observer;
-  observer.refresh = [&](std::int64_t at_ns) {
-    SendFrame(encoder);
-    if (show_progress && at_ns / kNsPerSecond != shown_s) {
-      shown_s = at_ns / kNsPerSecond;
-      std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s", shown_s, show_s);
-    }
+  observer.call_ends = [&times](int call, std::string_view) {
+    if (call == kReportCall) times.report_end_ns = VirtualNowNs();
   };
   RunVirtualShow(config, observer);
+  times.end_ns = VirtualNowNs();
+  return times;
+}
+
+// What a text screen showed at one refresh, to tell whether the next refresh shows the same.
+struct TextScreenLook {
+  ConsoleScreen screen;
+  bool cursor_shown = false;
+
+  bool operator==(const TextScreenLook& other) const {
+    return screen.cells == other.screen.cells && screen.column == other.screen.column &&
+           screen.row == other.screen.row && cursor_shown == other.cursor_shown;
+  }
+};
+
+// Plays the show once more, offering the encoder the screen at every refresh of the virtual
+// display within [from, to): the text screen during the report (unless only the graphics are
+// recorded), then the surface.
+void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int64_t from_ns,
+                 std::int64_t to_ns) {
+  VideoEncoder encoder;
+  const std::string open_failure = encoder.Open(video, config.refresh_hz, from_ns, to_ns);
+  if (!open_failure.empty()) FailOutput(video.path, open_failure);
+  const bool show_progress = isatty(STDERR_FILENO) != 0;
+  const std::int64_t length_s = (to_ns - from_ns) / kNsPerSecond;
+  std::int64_t shown_s = -1;
+  const auto progress = [&](std::int64_t at_ns) {
+    const std::int64_t done_s = std::max<std::int64_t>(at_ns - from_ns, 0) / kNsPerSecond;
+    if (!show_progress || done_s == shown_s) return;
+    shown_s = done_s;
+    std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s", shown_s, length_s);
+  };
+  std::optional<TextScreenLook> text_shown;
+  bool surface_offered = false;
+  VirtualObserver observer;
+  observer.time_passes = [&](std::int64_t passes_from_ns, std::int64_t passes_to_ns, bool) {
+    if (Graphics().active || video.graphics_only) return;
+    std::int64_t refresh = passes_from_ns * config.refresh_hz / kNsPerSecond;
+    while (RefreshTimeNs(refresh, config.refresh_hz) < passes_from_ns)
+      ++refresh;
+    for (;; ++refresh) {
+      const std::int64_t at_ns = RefreshTimeNs(refresh, config.refresh_hz);
+      if (at_ns >= passes_to_ns || at_ns >= to_ns) break;
+      const TextScreenLook look{Console(), TextCursorShownAt(at_ns)};
+      if (text_shown == look) continue;
+      text_shown = look;
+      encoder.Offer(at_ns, DrawnTextScreen(at_ns), TextScreenColours(), kWholeFrame);
+      progress(at_ns);
+    }
+  };
+  observer.refresh = [&](std::int64_t at_ns) {
+    if (at_ns >= to_ns) return;
+    encoder.Offer(at_ns, Graphics().pixels, ShownColours(),
+                  surface_offered ? Graphics().changed_since_shown : kWholeFrame);
+    surface_offered = true;
+    progress(at_ns);
+  };
+  RunVirtualShow(config, observer);
+  const std::string finish_failure = encoder.Finish();
   if (show_progress) {
-    std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s\n", show_s, show_s);
+    std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s, %d frames\n",
+                 length_s, length_s, encoder.FramesEncoded());
   }
-  const std::string finish_failure = FinishVideoEncoder(encoder);
-  if (!finish_failure.empty()) {
-    std::fprintf(stderr, "intro-capture: ffmpeg failed on %s: %s\n", video.path.c_str(),
-                 finish_failure.c_str());
-    std::exit(1);
-  }
+  if (!finish_failure.empty()) FailOutput(video.path, finish_failure);
+}
+
+int RefuseUsage(const UsageError& usage_error) {
+  std::fprintf(stderr, "intro-capture: %s\n%s\n", usage_error.message.c_str(), kUsage);
+  return 2;
 }
 
 int RunCapture(const CaptureOptions& options) {
   const VirtualConfig config{options.start_time ? *options.start_time : SystemTimeOfDay(),
                              options.refresh_hz};
+  // The stretch of a video is checked against the programme before anything is written.
+  ProgrammeTimes programme;
+  if (options.video) {
+    programme = PlayThrough(config);
+    if (const auto usage_error = CheckVideoStretch(*options.video, programme.end_ns))
+      return RefuseUsage(*usage_error);
+  }
   const std::filesystem::path out_dir = options.out_dir;
   std::error_code error;
   std::filesystem::create_directories(out_dir, error);
@@ -231,12 +294,14 @@ int RunCapture(const CaptureOptions& options) {
   WriteTextFile(out_dir / "timeline.tsv", TimelineText(record));
   WriteTextFile(out_dir / "report-pauses.tsv", ReportPausesText(record));
   for (const std::int64_t ms : record.missed_still_ms) {
-    std::fprintf(stderr,
-                 "intro-capture: no still at %" PRId64 " ms: graphics run from %s to %s ms\n", ms,
-                 FormatMs(record.calls[kReportCall].end_ns).c_str(),
-                 FormatMs(record.calls[kLastSceneCall].end_ns).c_str());
+    std::fprintf(stderr, "intro-capture: no still at %" PRId64 " ms: the programme ends at %s ms\n",
+                 ms, FormatMs(show_ns).c_str());
   }
-  if (options.video) EncodeVideo(config, *options.video, show_ns);
+  if (options.video) {
+    const VideoOutput& video = *options.video;
+    const std::int64_t from_ns = video.graphics_only ? programme.report_end_ns : video.from_ns;
+    EncodeVideo(config, video, from_ns, std::min(video.to_ns.value_or(show_ns), show_ns));
+  }
   return record.missed_still_ms.empty() ? 0 : 1;
 }
 
@@ -247,10 +312,7 @@ int main(int argc, char** argv) {
   using namespace intro::capture;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const auto parsed = ParseCaptureArguments(arguments);
-  if (const auto* usage_error = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(stderr, "intro-capture: %s\n%s\n", usage_error->message.c_str(), kUsage);
-    return 2;
-  }
+  if (const auto* usage_error = std::get_if<UsageError>(&parsed)) return RefuseUsage(*usage_error);
   const CaptureOptions& options = std::get<CaptureOptions>(parsed);
   switch (options.action) {
     case Action::kHelp:

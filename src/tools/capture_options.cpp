@@ -5,6 +5,8 @@
 
 #include <array>
 #include <charconv>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <utility>
@@ -12,11 +14,13 @@
 namespace intro::capture {
 namespace {
 
+constexpr std::int64_t kNsPerUs = 1'000;
 constexpr std::int64_t kNsPerMs = 1'000'000;
-// A still's instant is kept in nanoseconds, which bounds the milliseconds it can name.
-constexpr std::int64_t kLargestStillMs = std::numeric_limits<std::int64_t>::max() / kNsPerMs;
+// Instants are kept in nanoseconds, which bounds the milliseconds they can name.
+constexpr std::int64_t kLargestInstantMs = std::numeric_limits<std::int64_t>::max() / kNsPerMs;
 constexpr int kLowestRefreshHz = 1;
 constexpr int kHighestRefreshHz = 240;
+constexpr int kLargestVideoScale = 4;
 
 struct NamedFormat {
   std::string_view extension;
@@ -37,6 +41,29 @@ std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t
   if (error != std::errc{} || end != text.data() + text.size()) return {};
   if (value < lowest || value > highest) return {};
   return value;
+}
+
+// Whole milliseconds, or milliseconds with one to three decimals (as the timeline writes them); in
+// nanoseconds.
+std::optional<std::int64_t> ParseInstant(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  std::string_view decimals;
+  if (point != std::string_view::npos) {
+    decimals = text.substr(point + 1);
+    if (decimals.empty() || decimals.size() > 3) return {};
+  }
+  const auto ms = ParseWholeNumber(whole, 0, kLargestInstantMs - 1);
+  if (!ms) return {};
+  std::int64_t us = 0;
+  if (!decimals.empty()) {
+    const auto fraction = ParseWholeNumber(decimals, 0, 999);
+    if (!fraction) return {};
+    us = *fraction;
+    for (std::size_t digits = decimals.size(); digits < 3; ++digits)
+      us *= 10;
+  }
+  return *ms * kNsPerMs + us * kNsPerUs;
 }
 
 // Exactly HH:MM:SS.hh, two digits each.
@@ -67,11 +94,89 @@ UsageError BadValue(std::string_view option, std::string_view wanted, std::strin
                     std::string(value) + "\""};
 }
 
+constexpr std::array<std::string_view, 8> kOptionsWithValue{
+    "--out", "--time", "--fps", "--still", "--video", "--from", "--to", "--scale"};
+
+bool TakesValue(std::string_view option) {
+  for (const std::string_view named : kOptionsWithValue) {
+    if (option == named) return true;
+  }
+  return false;
+}
+
+// The options that shape the video, as given; checked against one another once all are read.
+struct VideoRequest {
+  std::optional<VideoOutput> video;
+  std::optional<std::string_view> from;
+  std::optional<std::string_view> to;
+  std::optional<std::string_view> scale;
+  bool graphics_only = false;
+};
+
+std::variant<std::optional<VideoOutput>, UsageError> CheckVideoRequest(
+    const VideoRequest& request) {
+  const std::pair<std::string_view, bool> video_options[] = {
+      {"--from", request.from.has_value()},
+      {"--to", request.to.has_value()},
+      {"--scale", request.scale.has_value()},
+      {"--graphics-only", request.graphics_only}};
+  if (!request.video) {
+    for (const auto& [option, given] : video_options) {
+      if (given) return UsageError{std::string(option) + " needs --video"};
+    }
+    return std::optional<VideoOutput>{};
+  }
+  VideoOutput video = *request.video;
+  if (request.graphics_only && (request.from || request.to)) {
+    return UsageError{std::string(request.from ? "--from" : "--to") +
+                      " and --graphics-only each choose the stretch recorded; give one of them"};
+  }
+  video.graphics_only = request.graphics_only;
+  if (request.from) {
+    const auto from_ns = ParseInstant(*request.from);
+    if (!from_ns) return BadValue("--from", "a number of milliseconds", *request.from);
+    video.from_ns = *from_ns;
+  }
+  if (request.to) {
+    video.to_ns = ParseInstant(*request.to);
+    if (!video.to_ns) return BadValue("--to", "a number of milliseconds", *request.to);
+    if (*video.to_ns <= video.from_ns) {
+      return BadValue("--to",
+                      "an instant after the stretch's start at " + FormatMs(video.from_ns) + " ms",
+                      *request.to);
+    }
+  }
+  if (request.scale) {
+    if (video.format == VideoFormat::kGif) {
+      return UsageError{"--scale does not apply to a .gif, which keeps 640x480 in exact colours"};
+    }
+    const auto scale = ParseWholeNumber(*request.scale, 1, kLargestVideoScale);
+    if (!scale) return BadValue("--scale", "a whole number from 1 to 4", *request.scale);
+    video.scale = static_cast<int>(*scale);
+  }
+  if (video.format == VideoFormat::kGif) video.scale = 1;
+  return std::optional<VideoOutput>{video};
+}
+
 }  // namespace
+
+// Whole milliseconds stand alone; any other instant gets three decimals, rounded to the nearest
+// microsecond.
+std::string FormatMs(std::int64_t ns) {
+  const std::int64_t us = (ns + kNsPerUs / 2) / kNsPerUs;
+  char text[32];
+  if (us % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%" PRId64, us / 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%" PRId64 ".%03" PRId64, us / 1000, us % 1000);
+  }
+  return text;
+}
 
 std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
     std::span<const std::string_view> arguments) {
   CaptureOptions options;
+  VideoRequest video_request;
   bool help_asked = false;
   bool version_asked = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
@@ -84,10 +189,11 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
       version_asked = true;
       continue;
     }
-    if (option != "--out" && option != "--time" && option != "--fps" && option != "--still" &&
-        option != "--video") {
-      return UsageError{"unknown argument \"" + std::string(option) + "\""};
+    if (option == "--graphics-only") {
+      video_request.graphics_only = true;
+      continue;
     }
+    if (!TakesValue(option)) return UsageError{"unknown argument \"" + std::string(option) + "\""};
     if (at + 1 == arguments.size()) return UsageError{std::string(option) + " needs a value"};
     const std::string_view value = arguments[++at];
     if (option == "--out") {
@@ -103,22 +209,40 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
       if (!refresh_hz) return BadValue(option, "a whole number from 1 to 240", value);
       options.refresh_hz = static_cast<int>(*refresh_hz);
     } else if (option == "--still") {
-      const auto still_ms = ParseWholeNumber(value, 0, kLargestStillMs);
+      const auto still_ms = ParseWholeNumber(value, 0, kLargestInstantMs);
       if (!still_ms) return BadValue(option, "a whole number of milliseconds", value);
       options.still_ms.push_back(*still_ms);
-    } else {
+    } else if (option == "--video") {
       const auto format = VideoFormatOf(value);
       if (!format)
         return BadValue(option, "a file name ending in .mp4, .webm, .mkv or .gif", value);
-      options.video = VideoOutput{std::string(value), *format};
+      video_request.video.emplace();
+      video_request.video->path = value;
+      video_request.video->format = *format;
+    } else if (option == "--from") {
+      video_request.from = value;
+    } else if (option == "--to") {
+      video_request.to = value;
+    } else {
+      video_request.scale = value;
     }
   }
+  auto video = CheckVideoRequest(video_request);
+  if (auto* usage_error = std::get_if<UsageError>(&video)) return std::move(*usage_error);
+  options.video = std::get<std::optional<VideoOutput>>(video);
   if (help_asked) {
     options.action = Action::kHelp;
   } else if (version_asked) {
     options.action = Action::kVersion;
   }
   return options;
+}
+
+std::optional<UsageError> CheckVideoStretch(const VideoOutput& video, std::int64_t programme_ns) {
+  if (video.from_ns < programme_ns) return {};
+  return BadValue("--from",
+                  "an instant before the programme ends at " + FormatMs(programme_ns) + " ms",
+                  FormatMs(video.from_ns));
 }
 
 }  // namespace intro::capture

@@ -19,9 +19,18 @@ enum class Action { kCapture, kHelp, kVersion };
 // The container is chosen by the file's extension; each has its own encoder settings.
 enum class VideoFormat { kMp4, kWebm, kMkv, kGif };
 
+inline constexpr int kDefaultVideoScale = 2;
+
 struct VideoOutput {
   std::string path;
   VideoFormat format;
+  // Each surface pixel becomes scale x scale pixels of an .mp4, .mkv or .webm; a .gif keeps 1.
+  int scale = kDefaultVideoScale;
+  // The stretch of the programme recorded, in ns since its start; without an end, up to the end
+  // of the programme. Only the graphics phase with `graphics_only`.
+  std::int64_t from_ns = 0;
+  std::optional<std::int64_t> to_ns;
+  bool graphics_only = false;
 };
 
 struct CaptureOptions {
@@ -40,10 +49,17 @@ struct UsageError {
 
 inline constexpr char kUsage[] =
     "usage: intro-capture [--out DIR] [--time HH:MM:SS.hh] [--fps N] [--still MS]... "
-    "[--video FILE] [--help] [--version]";
+    "[--video FILE [--from MS] [--to MS] [--graphics-only] [--scale N]] [--help] [--version]";
 
 // `arguments` are the command line without the program name.
 std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
     std::span<const std::string_view> arguments);
+
+// The checks that need the length of the programme, known once it has played: a video stretch
+// must begin before the programme ends.
+std::optional<UsageError> CheckVideoStretch(const VideoOutput& video, std::int64_t programme_ns);
+
+// An instant as the timeline writes it: whole milliseconds, or three decimals.
+std::string FormatMs(std::int64_t ns);
 
 }  // namespace intro::capture

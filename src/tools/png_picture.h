@@ -1,12 +1,21 @@
-// Pictures of the graphics surface as PNG files: indexed colour whose pixel values are the colour
-// numbers and whose palette holds the colours the entries show.
+// Pictures of the screen as PNG files: indexed colour whose pixel values are the colour numbers
+// and whose palette holds the colours the entries show.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <string>
+
+#include "platform/surface.h"
 
 namespace intro::capture {
 
-// Writes the surface as it stands now; returns an empty text, or why the file could not be written.
-std::string WriteSurfacePng(const std::string& path);
+// Writes 640x480 colour numbers shown in `colours`; returns an empty text, or why the file could
+// not be written.
+std::string WritePicturePng(
+    const std::string& path,
+    std::span<const std::uint8_t, kSurfaceWidthPx * kSurfaceHeightPx> pixels,
+    const std::array<Rgb, kPaletteEntries>& colours);
 
 }  // namespace intro::capture

@@ -1,145 +1,289 @@
-// Encoding through ffmpeg: the frames go to its standard input as raw RGB24 at a constant rate.
-// An .mp4 or .mkv is H.264 in 4:2:0 for common players, upscaled twice with nearest neighbours
-// first so that one-pixel red lines survive the halved colour resolution; a .webm is VP9 the same
-// way; a .gif keeps the surface's size, in the adapter's exact colours.
+// Encoding through libavcodec and libavformat. An .mp4 or .mkv is H.264 and a .webm VP9, both
+// 4:2:0 at limited range, converted and tagged as BT.709 (what players assume at HD sizes), each
+// surface pixel enlarged to scale x scale first, so that at the default scale of 2 a one-pixel red
+// line keeps colour samples of its own; a .gif keeps 640x480 and the exact colours, one palette
+// of the 16 per frame. Every frame carries its presentation time: ticks of 1/(1000 x the refresh
+// rate) of a second, which hold every refresh instant exactly, or the gif's 20 ms.
 #include "tools/video_encoder.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/opt.h>
+}
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <csignal>
 #include <cstring>
-
-#include "platform/surface.h"
-
-extern char** environ;
+#include <map>
 
 namespace intro::capture {
 namespace {
 
-constexpr std::size_t kRgbFrameBytes = std::size_t{kSurfaceWidthPx} * kSurfaceHeightPx * 3;
-// Players show a gif frame delay below two hundredths of a second as a long one.
-constexpr int kHighestGifRate = 50;
-constexpr std::string_view kDoubleSizeSharp = "scale=1280:960:flags=neighbor";
+// Players show a gif frame delay below two hundredths of a second as a long one, so a gif
+// presents what the display shows at each 20 ms.
+constexpr std::int64_t kGifTicksPerSecond = 50;
+constexpr std::int64_t kTicksPerRefresh = 1000;
 
-// Every colour the show can show is one of the 64 colour values of the adapter's scheme, so one
-// palette of those 64 serves the whole gif exactly. It is drawn as the 16x16 image ffmpeg takes
-// for a palette, entry n holding colour value n mod 64: bits 2, 1, 0 add 170 to red, green and
-// blue, bits 5, 4, 3 add 85.
-std::string AdapterPaletteSource() {
-  const auto level = [](int strong_bit_value, int weak_bit_value) {
-    const auto bit = [](int bit_value) {
-      return "mod(floor(mod(Y*16+X,64)/" + std::to_string(bit_value) + "),2)";
-    };
-    return "'170*" + bit(strong_bit_value) + "+85*" + bit(weak_bit_value) + "'";
-  };
-  return "color=size=16x16:rate=1:duration=1,format=rgb24,geq=r=" + level(4, 32) +
-         ":g=" + level(2, 16) + ":b=" + level(1, 8);
+std::string LibraryError(const std::string& doing, int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return doing + ": " + text;
 }
 
-std::vector<std::string> FfmpegArguments(const VideoOutput& video, int refresh_hz) {
-  std::vector<std::string> arguments{"ffmpeg", "-loglevel", "error", "-nostdin", "-y"};
-  const auto add = [&arguments](std::initializer_list<std::string_view> more) {
-    arguments.insert(arguments.end(), more.begin(), more.end());
-  };
-  add({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "640x480", "-r", std::to_string(refresh_hz),
-       "-i", "-"});
-  switch (video.format) {
+struct Codec {
+  const char* muxer;
+  const char* encoder;
+  AVPixelFormat pixel_format;
+  std::map<std::string, std::string> encoder_options;
+};
+
+// H.264 without B-frames: with them, an mp4 would give its last sample in decoding order, not the
+// last frame shown, the time left to the end, and the held last frame would come out short. VP9
+// in real-time mode at a quality at which every colour comes back within 4 of its own.
+Codec CodecFor(VideoFormat format) {
+  switch (format) {
     case VideoFormat::kMp4:
     case VideoFormat::kMkv:
-      add({"-vf", kDoubleSizeSharp, "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation",
-           "-crf", "20", "-pix_fmt", "yuv420p"});
-      if (video.format == VideoFormat::kMp4) add({"-movflags", "+faststart"});
-      break;
+      return {format == VideoFormat::kMp4 ? "mp4" : "matroska",
+              "libx264",
+              AV_PIX_FMT_YUV420P,
+              {{"preset", "veryfast"}, {"tune", "animation"}, {"crf", "20"}, {"bf", "0"}}};
     case VideoFormat::kWebm:
-      add({"-vf", kDoubleSizeSharp, "-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
-           "-row-mt", "1", "-crf", "32", "-b:v", "0", "-pix_fmt", "yuv420p"});
-      break;
+      return {"webm",
+              "libvpx-vp9",
+              AV_PIX_FMT_YUV420P,
+              {{"deadline", "realtime"},
+               {"cpu-used", "8"},
+               {"row-mt", "1"},
+               {"crf", "24"},
+               {"b", "0"}}};
     case VideoFormat::kGif:
-      add({"-f", "lavfi", "-i", AdapterPaletteSource(), "-lavfi",
-           "[0:v]fps=" + std::to_string(std::min(refresh_hz, kHighestGifRate)) +
-               "[frames];[frames][1:v]paletteuse=dither=none"});
       break;
   }
-  arguments.push_back(video.path);
-  return arguments;
+  return {"gif", "gif", AV_PIX_FMT_PAL8, {}};
 }
 
 }  // namespace
 
-std::string StartVideoEncoder(const VideoOutput& video, int refresh_hz, VideoEncoder& encoder) {
-  // A dead ffmpeg must show as a failed write, not end this program.
-  std::signal(SIGPIPE, SIG_IGN);
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return std::strerror(errno);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], STDIN_FILENO);
-  std::vector<std::string> arguments = FfmpegArguments(video, refresh_hz);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const int spawn_error =
-      posix_spawnp(&encoder.ffmpeg_pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[0]);
-  if (spawn_error != 0) {
-    close(pipe_fds[1]);
-    return std::strerror(spawn_error);
-  }
-  // A pipe that holds a whole frame takes each frame in one write.
-  fcntl(pipe_fds[1], F_SETPIPE_SZ, static_cast<int>(kRgbFrameBytes));
-  encoder.frame_pipe_fd = pipe_fds[1];
-  encoder.rgb_frame.assign(kRgbFrameBytes, 0);
-  return {};
-}
+struct VideoEncoder::Output {
+  VideoFormat format = VideoFormat::kMp4;
+  int scale = 1;
+  std::int64_t from_ns = 0;
+  std::int64_t to_ns = 0;
+  std::int64_t ticks_per_second = 0;
 
-void SendFrame(VideoEncoder& encoder) {
-  if (encoder.pipe_broken) return;
-  const ChangedArea& changed = Graphics().changed_since_shown;
-  if (!changed.Empty()) {
-    const std::array<Rgb, kPaletteEntries> colours = ShownColours();
-    for (int y = changed.top; y <= changed.bottom; ++y) {
-      const std::size_t row_start = static_cast<std::size_t>(y) * kSurfaceWidthPx;
-      std::uint8_t* out = encoder.rgb_frame.data() + (row_start + changed.left) * 3;
-      for (int x = changed.left; x <= changed.right; ++x) {
-        const Rgb& rgb = colours[Graphics().pixels[row_start + x]];
-        *out++ = rgb.red;
-        *out++ = rgb.green;
-        *out++ = rgb.blue;
+  AVFormatContext* muxer = nullptr;
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  AVFrame* frame = nullptr;
+  AVPacket* packet = nullptr;
+
+  // The latest picture offered; `frame` holds it but for the area `unconverted`.
+  ShownFrame shown;
+  bool anything_shown = false;
+  ChangedArea unconverted;
+  // The latest picture that looked new, not yet handed to the encoder: it waits for the next such
+  // picture, or the end, to know how long it stands.
+  std::int64_t pending_tick = 0;
+  // How long each frame handed over stands, by its presentation tick, until its packet is written.
+  std::map<std::int64_t, std::int64_t> ticks_shown;
+  std::string failure;
+  int frames = 0;
+
+  ~Output() {
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    if (muxer != nullptr) {
+      avio_closep(&muxer->pb);
+      avformat_free_context(muxer);
+    }
+  }
+
+  std::int64_t TickOf(std::int64_t at_ns) const {
+    return at_ns <= from_ns ? 0 : FirstTickAtOrAfter(at_ns - from_ns, ticks_per_second);
+  }
+
+  void Fail(const std::string& doing, int error) {
+    if (failure.empty()) failure = LibraryError(doing, error);
+  }
+
+  void WritePackets() {
+    while (failure.empty()) {
+      const int received = avcodec_receive_packet(codec, packet);
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+      if (received < 0) return Fail("encoding failed", received);
+      if (const auto found = ticks_shown.find(packet->pts); found != ticks_shown.end()) {
+        packet->duration = found->second;
+        ticks_shown.erase(found);
       }
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      const int written = av_interleaved_write_frame(muxer, packet);
+      if (written < 0) return Fail("writing failed", written);
     }
   }
-  const std::uint8_t* next = encoder.rgb_frame.data();
-  std::size_t left = encoder.rgb_frame.size();
-  while (left > 0) {
-    const ssize_t written = write(encoder.frame_pipe_fd, next, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      encoder.pipe_broken = true;
-      return;
+
+  // Hands the pending picture to the encoder, standing for `ticks`.
+  void SendPending(std::int64_t ticks) {
+    if (!failure.empty()) return;
+    const int writable = av_frame_make_writable(frame);
+    if (writable < 0) return Fail("no memory for a frame", writable);
+    if (format == VideoFormat::kGif) {
+      for (int y = unconverted.top; y <= unconverted.bottom && !unconverted.Empty(); ++y) {
+        std::memcpy(frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0],
+                    shown.pixels.data() + static_cast<std::size_t>(y) * kSurfaceWidthPx,
+                    kSurfaceWidthPx);
+      }
+      auto* palette = reinterpret_cast<std::uint32_t*>(frame->data[1]);
+      for (int entry = 0; entry < 256; ++entry) {
+        const Rgb rgb = entry < kPaletteEntries ? shown.colours[entry] : Rgb{0, 0, 0};
+        palette[entry] =
+            0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
+      }
+    } else {
+      ConvertToYuv420(shown, scale, unconverted,
+                      Yuv420Planes{{frame->data[0], frame->data[1], frame->data[2]},
+                                   {frame->linesize[0], frame->linesize[1], frame->linesize[2]}});
     }
-    next += written;
-    left -= static_cast<std::size_t>(written);
+    unconverted = ChangedArea{};
+    frame->pts = pending_tick;
+    ticks_shown[pending_tick] = ticks;
+    const int sent = avcodec_send_frame(codec, frame);
+    if (sent < 0) return Fail("encoding failed", sent);
+    ++frames;
+    WritePackets();
   }
+};
+
+VideoEncoder::VideoEncoder() : output_(std::make_unique<Output>()) {}
+VideoEncoder::~VideoEncoder() = default;
+
+std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::int64_t from_ns,
+                               std::int64_t to_ns) {
+  // Failures come back as this program's own one-line messages.
+  av_log_set_level(AV_LOG_QUIET);
+  Output& out = *output_;
+  out.format = video.format;
+  out.scale = video.format == VideoFormat::kGif ? 1 : video.scale;
+  out.from_ns = from_ns;
+  out.to_ns = to_ns;
+  out.ticks_per_second =
+      video.format == VideoFormat::kGif ? kGifTicksPerSecond : refresh_hz * kTicksPerRefresh;
+  const Codec codec = CodecFor(video.format);
+
+  int result = avformat_alloc_output_context2(&out.muxer, nullptr, codec.muxer, video.path.c_str());
+  if (result < 0) return LibraryError("no " + std::string(codec.muxer) + " writer", result);
+  const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
+  if (encoder == nullptr) return "the encoding library has no " + std::string(codec.encoder);
+  out.codec = avcodec_alloc_context3(encoder);
+  out.packet = av_packet_alloc();
+  out.frame = av_frame_alloc();
+  if (out.codec == nullptr || out.packet == nullptr || out.frame == nullptr) return "out of memory";
+
+  AVCodecContext& context = *out.codec;
+  context.width = kSurfaceWidthPx * out.scale;
+  context.height = kSurfaceHeightPx * out.scale;
+  context.pix_fmt = codec.pixel_format;
+  context.time_base = AVRational{1, static_cast<int>(out.ticks_per_second)};
+  context.framerate = AVRational{refresh_hz, 1};
+  // As many threads as this process may use.
+  context.thread_count = 0;
+  if (video.format != VideoFormat::kGif) {
+    context.colorspace = AVCOL_SPC_BT709;
+    context.color_primaries = AVCOL_PRI_BT709;
+    context.color_trc = AVCOL_TRC_BT709;
+    context.color_range = AVCOL_RANGE_MPEG;
+    // Each colour-difference sample is the mean of the 2x2 pixels it covers.
+    context.chroma_sample_location = AVCHROMA_LOC_CENTER;
+  }
+  if (out.muxer->oformat->flags & AVFMT_GLOBALHEADER) context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  for (const auto& [name, value] : codec.encoder_options)
+    av_dict_set(&options, name.c_str(), value.c_str(), 0);
+  result = avcodec_open2(out.codec, encoder, &options);
+  av_dict_free(&options);
+  if (result < 0) return LibraryError("cannot start " + std::string(codec.encoder), result);
+
+  out.stream = avformat_new_stream(out.muxer, nullptr);
+  if (out.stream == nullptr) return "out of memory";
+  out.stream->time_base = context.time_base;
+  result = avcodec_parameters_from_context(out.stream->codecpar, out.codec);
+  if (result < 0) return LibraryError("cannot describe the stream", result);
+
+  out.frame->format = context.pix_fmt;
+  out.frame->width = context.width;
+  out.frame->height = context.height;
+  result = av_frame_get_buffer(out.frame, 0);
+  if (result < 0) return LibraryError("no memory for a frame", result);
+
+  result = avio_open(&out.muxer->pb, video.path.c_str(), AVIO_FLAG_WRITE);
+  if (result < 0) return LibraryError("cannot open the file", result);
+  AVDictionary* muxer_options = nullptr;
+  // The index at the front, so that a browser plays the file while it loads.
+  if (video.format == VideoFormat::kMp4) av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  result = avformat_write_header(out.muxer, &muxer_options);
+  av_dict_free(&muxer_options);
+  if (result < 0) return LibraryError("cannot write the file's header", result);
+  return {};
 }
 
-std::string FinishVideoEncoder(VideoEncoder& encoder) {
-  close(encoder.frame_pipe_fd);
-  int status = 0;
-  while (waitpid(encoder.ffmpeg_pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::strerror(errno);
+void VideoEncoder::Offer(std::int64_t at_ns, FramePixels pixels,
+                         const std::array<Rgb, kPaletteEntries>& colours,
+                         const ChangedArea& changed) {
+  Output& out = *output_;
+  if (!out.failure.empty() || at_ns >= out.to_ns) return;
+  if (!out.anything_shown) {
+    TakeFrame(out.shown, pixels, colours, kWholeFrame);
+    out.anything_shown = true;
+    out.unconverted = kWholeFrame;
+    // The first picture opens the stretch, whenever it comes.
+    out.pending_tick = 0;
+    return;
   }
-  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
-  if (WEXITSTATUS(status) != 0) return "exit status " + std::to_string(WEXITSTATUS(status));
-  if (encoder.pipe_broken) return "stopped taking frames";
-  return {};
+  const ChangedArea difference = ShownDifference(out.shown, pixels, colours, changed);
+  if (!difference.Empty()) {
+    // A picture that stands for no whole tick gives way to the one that follows it.
+    const std::int64_t tick = out.TickOf(at_ns);
+    if (tick != out.pending_tick) {
+      out.SendPending(tick - out.pending_tick);
+      out.pending_tick = tick;
+    }
+    out.unconverted = Union(out.unconverted, difference);
+  }
+  TakeFrame(out.shown, pixels, colours, changed);
+}
+
+std::string VideoEncoder::Finish() {
+  Output& out = *output_;
+  if (!out.failure.empty()) return out.failure;
+  const std::int64_t end_tick = out.TickOf(out.to_ns);
+  if (out.anything_shown && end_tick > out.pending_tick) {
+    const std::int64_t last_ticks = end_tick - out.pending_tick;
+    // A gif's last frame stands as long as the writer is told, in hundredths.
+    if (out.format == VideoFormat::kGif) {
+      av_opt_set_int(out.muxer->priv_data, "final_delay", last_ticks * 100 / kGifTicksPerSecond, 0);
+    }
+    out.SendPending(last_ticks);
+  }
+  if (out.failure.empty()) {
+    const int flushed = avcodec_send_frame(out.codec, nullptr);
+    if (flushed < 0) out.Fail("encoding failed", flushed);
+    out.WritePackets();
+  }
+  if (out.failure.empty()) {
+    const int finished = av_write_trailer(out.muxer);
+    if (finished < 0) out.Fail("writing failed", finished);
+  }
+  if (out.failure.empty()) {
+    const int closed = avio_closep(&out.muxer->pb);
+    if (closed < 0) out.Fail("writing failed", closed);
+  }
+  return out.failure;
+}
+
+int VideoEncoder::FramesEncoded() const {
+  return output_->frames;
 }
 
 }  // namespace intro::capture

@@ -1,32 +1,44 @@
-// The video of the graphics phase: raw RGB frames of the surface piped into an ffmpeg process,
-// which encodes them in the format the output file's extension names.
+// The video: frames offered at the instants a display shows them, of which only those that look
+// different from the one before are encoded, each presented from its own instant until the next
+// one's, the last until the end of the stretch. Written in-process through Debian's libavcodec
+// and libavformat, in the format the file's extension names.
 #pragma once
 
-#include <sys/types.h>
-
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "platform/surface.h"
 #include "tools/capture_options.h"
+#include "tools/video_frames.h"
 
 namespace intro::capture {
 
-struct VideoEncoder {
-  pid_t ffmpeg_pid = -1;
-  int frame_pipe_fd = -1;
-  // The last frame sent, as RGB24; only the area changed since is converted again.
-  std::vector<std::uint8_t> rgb_frame;
-  // Set once ffmpeg stops taking frames; later frames are dropped and the failure is reported
-  // when the encoder is finished.
-  bool pipe_broken = false;
-};
+class VideoEncoder {
+ public:
+  VideoEncoder();
+  ~VideoEncoder();
+  VideoEncoder(const VideoEncoder&) = delete;
+  VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-// Starts ffmpeg; returns an empty text, or why it could not be started.
-std::string StartVideoEncoder(const VideoOutput& video, int refresh_hz, VideoEncoder& encoder);
-// Sends the surface as it stands now, seen through the palette as it stands now.
-void SendFrame(VideoEncoder& encoder);
-// Closes the frame pipe and waits for ffmpeg; returns an empty text, or how ffmpeg failed.
-std::string FinishVideoEncoder(VideoEncoder& encoder);
+  // Opens `video.path` for the stretch [from_ns, to_ns) of the programme, on a display refreshed
+  // `refresh_hz` times a second; returns an empty text, or why the file cannot be written.
+  std::string Open(const VideoOutput& video, int refresh_hz, std::int64_t from_ns,
+                   std::int64_t to_ns);
+  // The picture a display shows from `at_ns` on; `changed` holds every pixel whose number may
+  // differ from the picture offered before (the whole frame for the first). Pictures before the
+  // stretch only decide what it opens with; those at or after its end are ignored.
+  void Offer(std::int64_t at_ns, FramePixels pixels,
+             const std::array<Rgb, kPaletteEntries>& colours, const ChangedArea& changed);
+  // Presents the last picture to the end of the stretch and completes the file; returns an empty
+  // text, or how encoding or writing failed.
+  std::string Finish();
+  int FramesEncoded() const;
+
+ private:
+  struct Output;
+  std::unique_ptr<Output> output_;
+};
 
 }  // namespace intro::capture
