@@ -7,8 +7,8 @@
 #   lintian    no error or warning (overridden ones aside)
 #   metadata   the desktop entry and the AppStream metadata validate, the entry's Exec and Icon
 #              name a program and icons of every size that the package installs
-#   manuals    both manual pages render without a warning and within 80 columns, and every
-#              option of intro-capture's --help is documented
+#   manuals    both manual pages render without a warning and within 80 columns, and
+#              intro-capture's page names the very options its --help names
 #   install    the programs run from a scratch root the package is unpacked into
 # Usage: check_package.sh CHECK PACKAGE.deb
 set -euo pipefail
@@ -72,13 +72,13 @@ manuals)
     width=$(MANWIDTH=80 man -l "$page" 2>/dev/null | wc -L)
     [ "$width" -le 80 ] || fail "$(basename "$page") is $width columns wide on 80"
   done
-  capture_page=$(zcat "$root/usr/share/man/man1/intro-capture.1.gz")
+  # The page names the options as roff writes them, with escaped hyphens.
+  documented=$(zcat "$root/usr/share/man/man1/intro-capture.1.gz" |
+    grep -o -- '\\-\\-[a-z][a-z\\-]*[a-z]' | sed 's/\\-/-/g' | sort -u)
   options=$("$root/usr/bin/intro-capture" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
   [ -n "$options" ] || fail "intro-capture --help names no options"
-  for option in $options; do
-    grep -qF -- "${option//-/\\-}" <<<"$capture_page" ||
-      fail "intro-capture.1 does not document $option"
-  done
+  diff <(echo "$options") <(echo "$documented") ||
+    fail "intro-capture.1 and --help name different options (< --help only, > the page only)"
   ;;
 install)
   "$root/usr/bin/intro-capture" --help >"$root/help.txt" || fail "intro-capture --help failed"
