@@ -4,8 +4,9 @@
 // SCALE x SCALE block. Every screen pixel of the picture must show the still's colour for its
 // colour number; with --random-palette (the palette after the flicker, which the real run drew
 // from its own clock) colour numbers 1 to 15 may show any colour, but each one a single colour all
-// over the picture, while 0 must still show the still's own entry 0.
-// Usage: compare_window_shot SHOT.ppm STILL.png LEFT TOP SCALE [--random-palette]
+// over the picture, while 0 must still show the still's own entry 0. With --tolerance N each
+// channel may differ by up to N (a terminal given its colours in whole percent shows them so).
+// Usage: compare_window_shot SHOT.ppm STILL.png LEFT TOP SCALE [--random-palette] [--tolerance N]
 // Exit status: 0 when all pixels match, 1 when some do not, 2 when the files cannot be read.
 #include <png.h>
 
@@ -84,14 +85,31 @@ Still ReadStill(const std::string& path) {
   return still;
 }
 
+bool Near(Rgb seen, Rgb due, int tolerance) {
+  return std::abs(seen.red - due.red) <= tolerance &&
+         std::abs(seen.green - due.green) <= tolerance &&
+         std::abs(seen.blue - due.blue) <= tolerance;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool random_palette = argc == 7 && std::string_view(argv[6]) == "--random-palette";
-  if (argc != 6 && !random_palette) {
+  bool random_palette = false;
+  int tolerance = 0;
+  bool usage_ok = argc >= 6;
+  for (int at = 6; at < argc && usage_ok; ++at) {
+    if (std::string_view(argv[at]) == "--random-palette") {
+      random_palette = true;
+    } else if (std::string_view(argv[at]) == "--tolerance" && at + 1 < argc) {
+      tolerance = std::atoi(argv[++at]);
+    } else {
+      usage_ok = false;
+    }
+  }
+  if (!usage_ok) {
     std::fprintf(stderr,
                  "usage: compare_window_shot SHOT.ppm STILL.png LEFT TOP SCALE "
-                 "[--random-palette]\n");
+                 "[--random-palette] [--tolerance N]\n");
     return 2;
   }
   const Screenshot shot = ReadPpm(argv[1]);
@@ -118,7 +136,7 @@ int main(int argc, char** argv) {
       const Rgb seen =
           shot.pixels[static_cast<std::size_t>(top_px + y) * shot.width_px + left_px + x];
       if (!shown_as[number]) shown_as[number] = seen;
-      if (seen == *shown_as[number]) continue;
+      if (Near(seen, *shown_as[number], tolerance)) continue;
       if (differing_px < 5) {
         std::printf("surface (%d, %d), colour number %d: shows %d,%d,%d where %d,%d,%d is due\n",
                     x / scale, y / scale, number, seen.red, seen.green, seen.blue,

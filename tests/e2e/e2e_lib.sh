@@ -92,11 +92,11 @@ await_start() {
   pane_tty=$(tmux_cmd display-message -p -t show '#{pane_tty}')
 }
 
-# start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane (see
-# runner_command).
+# start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane (or of
+# `pane_columns` x `pane_rows` when set; see runner_command).
 start_in_pane() {
   runner_command "$@"
-  tmux_cmd new-session -d -s show -x 80 -y 25 -- "${runner[@]}"
+  tmux_cmd new-session -d -s show -x "${pane_columns:-80}" -y "${pane_rows:-25}" -- "${runner[@]}"
   await_start
 }
 
@@ -161,6 +161,26 @@ call_ms() {
   [ "$2" = end ] && column=4
   awk -F '\t' -v call="$1" -v column="$column" '$1 == call { printf "%d\n", $column }' \
     "$capture_dir/timeline.tsv"
+}
+
+# capture_show_moments INTRO_CAPTURE_PROGRAM: the moments the whole-show tests look at, each at
+# least 2.5 s inside a pause: the title card before and after its byline, both caption cards and
+# the complete credits card. Sets `show_ms`, `moment_names` and `moment_ms`, and writes the capture
+# tool's stills of those moments.
+capture_show_moments() {
+  capture_show "$1"
+  show_ms=$(call_ms 17 end)
+  moment_names=(title-and-underline complete-title-card first-caption second-caption credits)
+  moment_ms=(
+    $(($(call_ms 4 start) + 3000))
+    $(($(call_ms 4 end) - 2500))
+    $(($(call_ms 8 start) + 2500))
+    $(($(call_ms 13 start) + 2500))
+    $(($(call_ms 16 end) - 4000))
+  )
+  local still_arguments=()
+  for ms in "${moment_ms[@]}"; do still_arguments+=(--still "$ms"); done
+  capture_show "$1" "${still_arguments[@]}"
 }
 
 # report_pause_ms N start|end: when the report's Nth pause (from 1) begins or ends, in whole ms.

@@ -11,20 +11,7 @@ intro=$1
 intro_capture=$2
 compare_window_shot=$3
 
-capture_show "$intro_capture"
-show_ms=$(call_ms 17 end)
-# Each moment lies at least 2.5 s inside a pause.
-moment_names=(title-and-underline complete-title-card first-caption second-caption credits)
-moment_ms=(
-  $(($(call_ms 4 start) + 3000))
-  $(($(call_ms 4 end) - 2500))
-  $(($(call_ms 8 start) + 2500))
-  $(($(call_ms 13 start) + 2500))
-  $(($(call_ms 16 end) - 4000))
-)
-still_arguments=()
-for ms in "${moment_ms[@]}"; do still_arguments+=(--still "$ms"); done
-capture_show "$intro_capture" "${still_arguments[@]}"
+capture_show_moments "$intro_capture"
 
 # 1920x1080 takes the 640x480 picture twice over, centred, with room left on every side.
 start_xvfb 1920x1080x24

@@ -29,10 +29,25 @@ struct Display {
   int (*event_fd)();
   // The time between the display's refreshes, once open.
   std::int64_t (*refresh_interval_ns)();
+  // For a display in the terminal itself; null for one that leaves the terminal alone.
+  // From the handler of a signal that ends or stops the process: puts right what the display
+  // changed in the terminal (a picture drawn there, the cursor hidden). Async-signal-safe.
+  void (*leave_on_signal)() = nullptr;
+  // Once the program is continued in the foreground, after the console is shown again: takes
+  // the terminal's screen again and shows the whole surface on it anew.
+  void (*take_terminal_back)() = nullptr;
 };
 
 // Call from the initialiser of a constant at namespace scope in the display's own file.
 bool RegisterDisplay(const Display& display);
+
+// INTRO_DISPLAY names the one display to open (window, sixel, kitty, blocks); any other value
+// names none. True when it is not set or names `name`.
+bool DisplayAllowed(const char* name);
+// For the handlers of the signals that end or stop the process; async-signal-safe.
+void LeaveDisplayOnSignal();
+// After a stop, once the program has the terminal again.
+void DisplayTakesTerminalBack();
 
 // What the pause loop asks of the display that is open; each does nothing while none is.
 bool DisplayOpen();

@@ -6,6 +6,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,22 @@ bool RegisterDisplay(const Display& display) {
       [](int preference, const Display& other) { return preference < other.preference; });
   displays.insert(after, display);
   return true;
+}
+
+bool DisplayAllowed(const char* name) {
+  const char* requested = std::getenv("INTRO_DISPLAY");
+  return requested == nullptr || std::strcmp(requested, name) == 0;
+}
+
+void LeaveDisplayOnSignal() {
+  const Display* display = open_display;
+  if (display != nullptr && display->leave_on_signal != nullptr) display->leave_on_signal();
+}
+
+void DisplayTakesTerminalBack() {
+  if (DisplayOpen() && open_display->take_terminal_back != nullptr) {
+    open_display->take_terminal_back();
+  }
 }
 
 bool DisplayOpen() {

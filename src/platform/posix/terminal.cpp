@@ -17,6 +17,7 @@
 #include "platform/early_end.h"
 #include "platform/machine_state.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/display.h"
 #include "platform/posix/terminal.h"
 
 namespace intro {
@@ -98,6 +99,7 @@ void OnBreak(int) {
 
 // The process ends as the signal asks, with the terminal as it was found.
 void OnEndingSignal(int signal_number) {
+  posix::LeaveDisplayOnSignal();
   GiveTerminalBack();
   signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -107,6 +109,7 @@ void OnEndingSignal(int signal_number) {
 // show's clock with it. Once continued, the pause takes the terminal again.
 void OnStop(int) {
   const int saved_errno = errno;
+  posix::LeaveDisplayOnSignal();
   GiveTerminalBack();
   posix::ClockStops();
   sigset_t stop;
@@ -139,6 +142,7 @@ void posix::TakeTerminalBackIfContinued() {
   // Standard output may be a pipe to the terminal too, so the console is sent again whatever it
   // is.
   RedrawConsole();
+  posix::DisplayTakesTerminalBack();
 }
 
 namespace backend {

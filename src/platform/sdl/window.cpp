@@ -199,6 +199,7 @@ void Close() {
 }
 
 bool Open() {
+  if (!posix::DisplayAllowed("window")) return false;
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested == nullptr && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {

@@ -1,0 +1,69 @@
+// The terminal display's encoders over a whole show: the show is played on the virtual machine,
+// and at every refresh of its 60 Hz display each encoder makes the frame a terminal that takes
+// every frame would be sent. Prints, for each protocol and scale, the frames that change
+// something, the bytes of the whole show, and the time an encoding takes (mean and largest).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+#include "platform/terminal_display/frame_encoder.h"
+#include "platform/virtual/virtual_machine.h"
+#include "tools/virtual_show.h"
+
+namespace {
+
+using intro::terminal_display::DisplayKind;
+using intro::terminal_display::FrameEncoder;
+using intro::terminal_display::PictureScale;
+
+struct Run {
+  const char* name;
+  FrameEncoder encoder;
+  long frames = 0;
+  long long bytes = 0;
+  double total_ms = 0;
+  double largest_ms = 0;
+};
+
+}  // namespace
+
+int main() {
+  using intro::terminal_display::StartFrames;
+  std::vector<Run> runs = {
+      {"sixel, 640x480", StartFrames(DisplayKind::sixel, PictureScale{1, 1})},
+      {"sixel, 1280x960", StartFrames(DisplayKind::sixel, PictureScale{2, 1})},
+      {"kitty, 640x480", StartFrames(DisplayKind::kitty, PictureScale{1, 1})},
+      {"blocks, 100x40 cells (1/7)", StartFrames(DisplayKind::blocks, PictureScale{1, 7})},
+      {"blocks, 80x25 cells (1/10)", StartFrames(DisplayKind::blocks, PictureScale{1, 10})},
+  };
+  intro::VirtualObserver observer;
+  observer.refresh = [&runs](std::int64_t) {
+    const intro::ChangedArea changed = intro::Graphics().changed_since_shown;
+    if (changed.Empty() || !intro::Graphics().active) return;
+    const auto colours = intro::ShownColours();
+    for (Run& run : runs) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::string frame = intro::terminal_display::EncodeFrame(
+          run.encoder, intro::Graphics().pixels.data(), colours, changed);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+      if (frame.empty()) continue;
+      ++run.frames;
+      run.bytes += static_cast<long long>(frame.size());
+      run.total_ms += ms;
+      run.largest_ms = std::max(run.largest_ms, ms);
+    }
+  };
+  intro::VirtualConfig config;
+  config.start_time = intro::TimeOfDay{12, 34, 56, 78};
+  intro::RunVirtualShow(config, observer);
+  std::printf("%-28s %8s %14s %10s %10s\n", "display", "frames", "bytes", "mean_ms", "max_ms");
+  for (const Run& run : runs) {
+    std::printf("%-28s %8ld %14lld %10.3f %10.3f\n", run.name, run.frames, run.bytes,
+                run.total_ms / std::max(run.frames, 1L), run.largest_ms);
+  }
+}

@@ -1,0 +1,69 @@
+// The frame encoder: copies the changed rows of the surface, renders them at the shown scale,
+// finds the bands or cell rows that show another colour than was sent, and encodes just those
+// (the kitty protocol replaces the whole image).
+#include "platform/terminal_display/frame_encoder.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/terminal_display/half_blocks.h"
+#include "platform/terminal_display/kitty_encoder.h"
+#include "platform/terminal_display/sixel_encoder.h"
+
+namespace intro::terminal_display {
+
+FrameEncoder StartFrames(DisplayKind kind, PictureScale scale) {
+  FrameEncoder encoder;
+  encoder.kind = kind;
+  encoder.scale = scale;
+  encoder.surface = BlankPicture(kSurfaceWidthPx, kSurfaceHeightPx);
+  const int width_px = ShownLength(kSurfaceWidthPx, scale);
+  const int height_px = ShownLength(kSurfaceHeightPx, scale);
+  encoder.shown = BlankPicture(width_px, height_px);
+  encoder.sent = BlankPicture(width_px, height_px);
+  // No colour of the palette, so that every pixel differs from it.
+  encoder.sent_colours.fill(Rgb{1, 2, 3});
+  return encoder;
+}
+
+std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const Colours& colours,
+                        ChangedArea changed) {
+  if (changed.Empty()) return {};
+  const std::size_t first_pixel = static_cast<std::size_t>(changed.top) * kSurfaceWidthPx;
+  const std::size_t end_pixel = static_cast<std::size_t>(changed.bottom + 1) * kSurfaceWidthPx;
+  std::copy(pixels + first_pixel, pixels + end_pixel,
+            encoder.surface.colour_numbers.begin() + first_pixel);
+  const PictureScale scale = encoder.scale;
+  RenderRows(encoder.surface, colours, scale, changed.top, changed.bottom, encoder.shown);
+  const int first_row = changed.top * scale.multiple / scale.fraction;
+  const int last_row = ((changed.bottom + 1) * scale.multiple - 1) / scale.fraction;
+  const int group_px = encoder.kind == DisplayKind::blocks ? kCellHeightPx : kSixelBandHeightPx;
+  const std::vector<ChangedSpan> spans = ChangedSpans(
+      encoder.shown, colours, encoder.sent, encoder.sent_colours, group_px, first_row, last_row);
+  std::string frame;
+  if (!spans.empty()) {
+    switch (encoder.kind) {
+      case DisplayKind::sixel:
+        frame = "\x1b[H" + EncodeSixelBands(encoder.shown, colours, spans);
+        break;
+      case DisplayKind::kitty:
+        frame = "\x1b[H" + EncodeKittyImage(encoder.shown, colours);
+        break;
+      default:
+        frame =
+            EncodeChangedCells(encoder.shown, colours, encoder.sent, encoder.sent_colours, spans);
+        break;
+    }
+  }
+  // Every row rendered now shows on the terminal as rendered.
+  const std::size_t first = static_cast<std::size_t>(first_row) * encoder.shown.width_px;
+  const std::size_t end = std::min(static_cast<std::size_t>(last_row + 1) * encoder.shown.width_px,
+                                   encoder.shown.colour_numbers.size());
+  std::copy(encoder.shown.colour_numbers.begin() + first,
+            encoder.shown.colour_numbers.begin() + end,
+            encoder.sent.colour_numbers.begin() + first);
+  encoder.sent_colours = colours;
+  return frame;
+}
+
+}  // namespace intro::terminal_display

@@ -1,0 +1,31 @@
+// Frames for the terminal: what the terminal was last sent, and the bytes that bring it from
+// there to the surface as it stands, in the display's protocol and at its scale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/terminal_display/shown_picture.h"
+#include "platform/terminal_display/terminal_answers.h"
+
+namespace intro::terminal_display {
+
+struct FrameEncoder {
+  DisplayKind kind = DisplayKind::sixel;
+  PictureScale scale;
+  // The surface's colour numbers as last copied, and the picture as shown and as last sent.
+  IndexedPicture surface;
+  IndexedPicture shown;
+  IndexedPicture sent;
+  Colours sent_colours{};
+};
+
+// An encoder for a terminal that shows nothing yet: its first frame sends every pixel.
+FrameEncoder StartFrames(DisplayKind kind, PictureScale scale);
+
+// The frame for the surface `pixels` (640x480 colour numbers) under `colours`, given the area
+// changed since the last frame; empty when nothing shown changes.
+std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const Colours& colours,
+                        ChangedArea changed);
+
+}  // namespace intro::terminal_display

@@ -1,0 +1,119 @@
+// The sixel encoder. Each band is written colour by colour: a colour's pass starts at the band's
+// left edge, skips the columns before the first that holds the colour with empty sixels, and ends
+// at the last column holding it. Runs of one sixel are counted out with the repeat introducer.
+#include "platform/terminal_display/sixel_encoder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace intro::terminal_display {
+namespace {
+
+constexpr char kEmptySixel = '?';
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (length > 0)
+    out += digits[--length];
+}
+
+// Three or fewer sixels are shorter written out than counted.
+void AppendRun(std::string& out, char sixel, int count) {
+  if (count > 3) {
+    out += '!';
+    AppendNumber(out, count);
+    out += sixel;
+  } else {
+    out.append(static_cast<std::size_t>(count), sixel);
+  }
+}
+
+int Percent(std::uint8_t level) {
+  return (level * 100 + 127) / 255;
+}
+
+}  // namespace
+
+std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colours,
+                             const std::vector<ChangedSpan>& bands) {
+  if (bands.empty()) return {};
+  const int width = picture.width_px;
+  // bits[colour][x]: the rows of the band under way that hold the colour at x.
+  std::vector<std::vector<std::uint8_t>> bits(kPaletteEntries, std::vector<std::uint8_t>(width));
+  std::array<int, kPaletteEntries> first_x{};
+  std::array<int, kPaletteEntries> last_x{};
+  std::uint16_t all_used = 0;
+  std::string body;
+  int band_row = 0;
+  int right_edge = 0;
+  for (const ChangedSpan& band : bands) {
+    body.append(static_cast<std::size_t>(band.group - band_row), '-');
+    band_row = band.group;
+    right_edge = std::max(right_edge, band.right_px + 1);
+    std::uint16_t used = 0;
+    first_x.fill(width);
+    last_x.fill(-1);
+    const int top = band.group * kSixelBandHeightPx;
+    const int bottom = std::min(top + kSixelBandHeightPx, picture.height_px);
+    for (int y = top; y < bottom; ++y) {
+      const std::uint8_t bit = static_cast<std::uint8_t>(1u << (y - top));
+      const std::uint8_t* row = &picture.colour_numbers[static_cast<std::size_t>(y) * width];
+      for (int x = band.left_px; x <= band.right_px; ++x) {
+        const std::uint8_t colour = row[x];
+        bits[colour][x] |= bit;
+        used |= static_cast<std::uint16_t>(1u << colour);
+        first_x[colour] = std::min(first_x[colour], x);
+        last_x[colour] = std::max(last_x[colour], x);
+      }
+    }
+    all_used |= used;
+    bool first_pass = true;
+    for (int colour = 0; colour < kPaletteEntries; ++colour) {
+      if ((used & (1u << colour)) == 0) continue;
+      if (!first_pass) body += '$';
+      first_pass = false;
+      body += '#';
+      AppendNumber(body, colour);
+      std::vector<std::uint8_t>& rows = bits[colour];
+      AppendRun(body, kEmptySixel, first_x[colour]);
+      int x = first_x[colour];
+      while (x <= last_x[colour]) {
+        const std::uint8_t value = rows[x];
+        int run_end = x + 1;
+        while (run_end <= last_x[colour] && rows[run_end] == value)
+          ++run_end;
+        AppendRun(body, static_cast<char>(kEmptySixel + value), run_end - x);
+        x = run_end;
+      }
+      std::fill(rows.begin() + first_x[colour], rows.begin() + last_x[colour] + 1, 0);
+    }
+  }
+  const int height = std::min((band_row + 1) * kSixelBandHeightPx, picture.height_px);
+  // P2 = 1: pixels the image does not set keep what the screen shows.
+  std::string out = "\x1bP0;1;0q\"1;1;";
+  AppendNumber(out, right_edge);
+  out += ';';
+  AppendNumber(out, height);
+  for (int colour = 0; colour < kPaletteEntries; ++colour) {
+    if ((all_used & (1u << colour)) == 0) continue;
+    out += '#';
+    AppendNumber(out, colour);
+    out += ";2;";
+    AppendNumber(out, Percent(colours[colour].red));
+    out += ';';
+    AppendNumber(out, Percent(colours[colour].green));
+    out += ';';
+    AppendNumber(out, Percent(colours[colour].blue));
+  }
+  out += body;
+  out += "\x1b\\";
+  return out;
+}
+
+}  // namespace intro::terminal_display

@@ -1,0 +1,34 @@
+// What the terminal says back: the answers to the questions the display asks (kitty graphics,
+// device attributes, text area size, status), read out of whatever else comes in, and the choice
+// of display they lead to.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace intro::terminal_display {
+
+struct TerminalAnswers {
+  bool kitty_graphics = false;
+  bool device_attributes = false;
+  bool sixel = false;
+  int text_area_width_px = 0;
+  int text_area_height_px = 0;
+  int status_reports = 0;
+};
+
+// Reads the complete answers at the front of `unread` into `answers` and drops them with every
+// other byte (typed keys); an answer cut short at the end stays in `unread` for the next read.
+void ReadAnswers(std::string& unread, TerminalAnswers& answers);
+
+enum class DisplayKind { none, window, sixel, kitty, blocks };
+
+// INTRO_DISPLAY: nothing (not set) chooses by itself; a value names one display; any other value
+// names none.
+std::optional<DisplayKind> RequestedDisplay(const char* variable);
+
+// The terminal's own graphics, as its answers offer them; blocks are never chosen by themselves.
+DisplayKind TerminalGraphics(const TerminalAnswers& answers);
+
+}  // namespace intro::terminal_display
