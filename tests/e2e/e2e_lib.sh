@@ -183,6 +183,43 @@ capture_show_moments() {
   capture_show "$1" "${still_arguments[@]}"
 }
 
+# screenshot FILE: the test's X screen as a binary PPM.
+screenshot() {
+  xwd -display "$display" -root -silent | convert xwd:- -strip "ppm:$1"
+}
+
+# expect_stills_at_moments WHAT COMPARE_WINDOW_SHOT_PROGRAM COMPARE_ARGUMENT...: at each moment
+# capture_show_moments chose, a screenshot of the X screen compared with the capture tool's still
+# of that moment, the comparer given the picture's place and scale (and any tolerance) that
+# follow; the credits by their colour numbers alone, since their colour is the flicker's random
+# one. WHAT names what shows the picture, in the messages.
+expect_stills_at_moments() {
+  local what=$1 compare=$2
+  shift 2
+  local index name ms late_ms palette_option
+  for index in "${!moment_ms[@]}"; do
+    name=${moment_names[$index]}
+    ms=${moment_ms[$index]}
+    sleep_until_ms "$ms"
+    late_ms=$(($(ms_since_start) - ms))
+    [ "$late_ms" -le 1000 ] || fail "the screenshot of the $name came $late_ms ms late"
+    screenshot "$work/$name.ppm"
+    palette_option=()
+    [ "$name" = credits ] && palette_option=(--random-palette)
+    "$compare" "$work/$name.ppm" "$capture_dir/still-$ms.png" "$@" "${palette_option[@]}" ||
+      fail "the $what does not show the $name as it should at $ms ms"
+    echo "the $what shows the $name at $ms ms"
+  done
+}
+
+# expect_show_on_time: the program's run (`run_ms`) lasted the timeline's show (`show_ms`),
+# and at most 1% more.
+expect_show_on_time() {
+  expect_between "$run_ms" $((show_ms - 100)) $((show_ms + show_ms / 100)) \
+    "the wall time of the show (ms)"
+  echo "exit 0 after $run_ms ms, the timeline's show lasts $show_ms ms"
+}
+
 # report_pause_ms N start|end: when the report's Nth pause (from 1) begins or ends, in whole ms.
 report_pause_ms() {
   awk -F '\t' -v line=$(($1 + 1)) -v edge="$2" \

@@ -176,18 +176,15 @@ case $moment in
       fail_with_state "no window named intro within 47 s of the report's end"
     sleep_until_ms $((fountain_ms + 3000))
     stop_program
-    screen_shot() {
-      xwd -display "$display" -root -silent | convert xwd:- -strip "ppm:$work/$1.ppm"
-    }
-    screen_shot stopped-first
+    screenshot "$work/stopped-first.ppm"
     sleep 2
-    screen_shot stopped-later
+    screenshot "$work/stopped-later.ppm"
     cmp -s "$work/stopped-first.ppm" "$work/stopped-later.ppm" ||
       fail "the window changed while the program was stopped"
     sleep 3
     continue_program 0,17 report_rows_shown 25
     sleep 1
-    screen_shot continued
+    screenshot "$work/continued.ppm"
     ! cmp -s "$work/stopped-later.ppm" "$work/continued.ppm" ||
       fail "the window did not go on after fg"
     echo "the window stood still while stopped and went on after fg"

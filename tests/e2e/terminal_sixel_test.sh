@@ -44,11 +44,6 @@ start_in_xterm() {
   cell_height_px=$((area_height_px / 40))
 }
 
-# screenshot FILE: the X screen as a binary PPM.
-screenshot() {
-  xwd -display "$display" -root -silent | convert xwd:- -strip "ppm:$1"
-}
-
 # pixel FILE X Y: the colour of one pixel of a screenshot.
 pixel() {
   convert "$1" -format "%[pixel:p{$2,$3}]" info:
@@ -85,27 +80,13 @@ if [ "$link" = direct ]; then
   expect_quiet_terminal
 fi
 
-for index in "${!moment_ms[@]}"; do
-  name=${moment_names[$index]}
-  ms=${moment_ms[$index]}
-  sleep_until_ms "$ms"
-  late_ms=$(($(ms_since_start) - ms))
-  [ "$late_ms" -le 1000 ] || fail "the screenshot of the $name came $late_ms ms late"
-  screenshot "$work/$name.ppm"
-  palette_option=()
-  [ "$name" = credits ] && palette_option=(--random-palette)
-  "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" 0 0 1 --tolerance 2 \
-    "${palette_option[@]}" || fail "the xterm does not show the $name as it should at $ms ms"
-  echo "the xterm shows the $name at $ms ms"
-done
+expect_stills_at_moments xterm "$compare_window_shot" 0 0 1 --tolerance 2
 
 wait_for_exit $(((show_ms - $(ms_since_start)) / 1000 + 60))
 expect_status 0
 screenshot "$work/end.ppm"
 expect_cleared_xterm "$work/end.ppm"
 expect_terminal_restored
-expect_between "$run_ms" $((show_ms - 100)) $((show_ms + show_ms / 100)) \
-  "the wall time of the show (ms)"
-echo "exit 0 after $run_ms ms, the timeline's show lasts $show_ms ms"
+expect_show_on_time
 [ "$link" = slow ] && echo "the program wrote $(<"$work/bytes") bytes through the link"
 exit 0

@@ -32,25 +32,11 @@ geometry_field() {
   [ "$(geometry_field 'Width')" = 1280 ] && [ "$(geometry_field 'Height')" = 960 ] ||
   fail "the window should be 1280x960 at 320,60 on the 1920x1080 screen: $window_geometry"
 
-for index in "${!moment_ms[@]}"; do
-  name=${moment_names[$index]}
-  ms=${moment_ms[$index]}
-  sleep_until_ms "$ms"
-  late_ms=$(($(ms_since_start) - ms))
-  [ "$late_ms" -le 1000 ] || fail "the screenshot of the $name came $late_ms ms late"
-  xwd -display "$display" -root -silent | convert xwd:- -strip "ppm:$work/$name.ppm"
-  palette_option=()
-  [ "$name" = credits ] && palette_option=(--random-palette)
-  "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" 320 60 2 \
-    "${palette_option[@]}" || fail "the window does not show the $name as it should at $ms ms"
-  echo "the window shows the $name at $ms ms"
-done
+expect_stills_at_moments window "$compare_window_shot" 320 60 2
 
 wait_for_exit $(((show_ms - $(ms_since_start)) / 1000 + 60))
 expect_status 0
 expect_blank_screen
 expect_terminal_restored
 ! xdotool search --name '^intro$' >/dev/null || fail "the window is still there"
-expect_between "$run_ms" $((show_ms - 100)) $((show_ms + show_ms / 100)) \
-  "the wall time of the show (ms)"
-echo "exit 0 after $run_ms ms, the timeline's show lasts $show_ms ms"
+expect_show_on_time
