@@ -62,10 +62,12 @@ wait_until() {
 }
 
 # Starts an X server of its own on a free display (the server picks it), sets `display` and makes
-# it the display of the X tools the test runs.
+# it the display of the X tools the test runs. With -noreset the server does not reset each time
+# its last client leaves: the tests' own X tools come and go while the program connects, and a
+# connection that meets a reset is refused.
 start_xvfb() {
   local screen_size=$1
-  Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp 3>"$work/display" \
+  Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp -noreset 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   echo "$xvfb_pid" >"$work/xvfb.pid"

@@ -16,7 +16,10 @@ end_server() {
 }
 trap end_server EXIT
 
-Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: a connection made while the server resets, as it does when its last client leaves, is
+# refused.
+Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp -noreset 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 600); do
   [ -s "$work/display" ] && break
