@@ -614,16 +614,16 @@ TEST(TerminalAnswers, ReadsTheAnswersOutOfWhateverComesInWholeOrBitByBit) {
 }
 
 TEST(DisplayChoice, FollowsTheVariableAndOtherwiseTheTerminal) {
-  EXPECT_EQ(RequestedDisplay(nullptr), std::nullopt);
+  EXPECT_EQ(RequestedTerminalDisplay(nullptr), std::nullopt);
   const struct {
     const char* value;
     DisplayKind kind;
-  } requests[] = {{"window", DisplayKind::window}, {"sixel", DisplayKind::sixel},
-                  {"kitty", DisplayKind::kitty},   {"blocks", DisplayKind::blocks},
-                  {"", DisplayKind::none},         {"Sixel", DisplayKind::none},
+  } requests[] = {{"window", DisplayKind::none}, {"sixel", DisplayKind::sixel},
+                  {"kitty", DisplayKind::kitty}, {"blocks", DisplayKind::blocks},
+                  {"", DisplayKind::none},       {"Sixel", DisplayKind::none},
                   {"x11", DisplayKind::none}};
   for (const auto& r : requests)
-    EXPECT_EQ(RequestedDisplay(r.value), r.kind) << r.value;
+    EXPECT_EQ(RequestedTerminalDisplay(r.value), r.kind) << r.value;
 
   TerminalAnswers both;
   both.kitty_graphics = both.sixel = both.device_attributes = true;

@@ -48,7 +48,9 @@ struct Display {
 bool RegisterDisplay(const Display& display);
 
 // INTRO_DISPLAY names the one display to open (window, sixel, kitty, blocks); any other value
-// names none. True when it is not set or names `name`.
+// names none. Its value, or null when it is not set.
+const char* RequestedDisplay();
+// True when INTRO_DISPLAY is not set or names `name`.
 bool DisplayAllowed(const char* name);
 // For the handlers of the signals that end or stop the process; async-signal-safe.
 void LeaveDisplayOnSignal();

@@ -57,8 +57,12 @@ bool RegisterDisplay(const Display& display) {
   return true;
 }
 
+const char* RequestedDisplay() {
+  return std::getenv("INTRO_DISPLAY");
+}
+
 bool DisplayAllowed(const char* name) {
-  const char* requested = std::getenv("INTRO_DISPLAY");
+  const char* requested = RequestedDisplay();
   return requested == nullptr || std::strcmp(requested, name) == 0;
 }
 

@@ -93,10 +93,9 @@ void ReadAnswers(std::string& unread, TerminalAnswers& answers) {
   if (unread.size() > kLongestAnswer) unread.clear();
 }
 
-std::optional<DisplayKind> RequestedDisplay(const char* variable) {
-  if (variable == nullptr) return std::nullopt;
-  const std::string_view value = variable;
-  if (value == "window") return DisplayKind::window;
+std::optional<DisplayKind> RequestedTerminalDisplay(const char* requested) {
+  if (requested == nullptr) return std::nullopt;
+  const std::string_view value = requested;
   if (value == "sixel") return DisplayKind::sixel;
   if (value == "kitty") return DisplayKind::kitty;
   if (value == "blocks") return DisplayKind::blocks;

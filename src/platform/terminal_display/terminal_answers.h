@@ -22,11 +22,11 @@ struct TerminalAnswers {
 // other byte (typed keys); an answer cut short at the end stays in `unread` for the next read.
 void ReadAnswers(std::string& unread, TerminalAnswers& answers);
 
-enum class DisplayKind { none, window, sixel, kitty, blocks };
+enum class DisplayKind { none, sixel, kitty, blocks };
 
-// INTRO_DISPLAY: nothing (not set) chooses by itself; a value names one display; any other value
-// names none.
-std::optional<DisplayKind> RequestedDisplay(const char* variable);
+// The terminal display the user's choice of display (null: none made) names: nothing chooses by
+// itself; sixel, kitty and blocks name one; any other name (the window's too) names none.
+std::optional<DisplayKind> RequestedTerminalDisplay(const char* requested);
 
 // The terminal's own graphics, as its answers offer them; blocks are never chosen by themselves.
 DisplayKind TerminalGraphics(const TerminalAnswers& answers);

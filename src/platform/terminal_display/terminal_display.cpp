@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -186,8 +185,8 @@ bool TerminalTakesFrames() {
 // graphics the terminal says it shows. False when there is no terminal, it shows no graphics, or
 // the variable names another display; nothing is then left on the screen.
 bool Open() {
-  const std::optional<DisplayKind> requested = RequestedDisplay(std::getenv("INTRO_DISPLAY"));
-  if (requested == DisplayKind::window || requested == DisplayKind::none) return false;
+  const std::optional<DisplayKind> requested = RequestedTerminalDisplay(posix::RequestedDisplay());
+  if (requested == DisplayKind::none) return false;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   display = Display{};
