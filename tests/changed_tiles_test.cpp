@@ -17,7 +17,7 @@ using Tile = std::pair<int, int>;  // column, row of tiles
 ChangedTiles TilesOf(const std::vector<Tile>& tiles) {
   ChangedTiles changed;
   for (const auto& [column, row] : tiles)
-    changed.MarkPixel(column * 16 + 5, row * 16 + 9);
+    changed.MarkPixel(column * 16 + 5, row * 8 + 3);
   return changed;
 }
 
@@ -38,24 +38,20 @@ TEST(ChangedRects, RunsAlongARowJoinTheSameRunsBelowThem) {
     std::vector<SurfaceRect> rects;
   } cases[] = {
       {"nothing", {}, {}},
-      {"the top-left tile", {{0, 0}}, {{0, 0, 16, 16}}},
-      {"the bottom-right tile", {{39, 29}}, {{624, 464, 640, 480}}},
-      {"a run along a row", {{3, 2}, {4, 2}, {5, 2}}, {{48, 32, 96, 48}}},
-      {"a run to the right edge", {{37, 7}, {38, 7}, {39, 7}}, {{592, 112, 640, 128}}},
-      {"two runs in a row", {{1, 0}, {2, 0}, {6, 0}}, {{16, 0, 48, 16}, {96, 0, 112, 16}}},
-      {"a column", {{10, 4}, {10, 5}, {10, 6}}, {{160, 64, 176, 112}}},
-      {"a block", {{2, 1}, {3, 1}, {2, 2}, {3, 2}}, {{32, 16, 64, 48}}},
-      {"a run that grows below", {{0, 0}, {0, 1}, {1, 1}}, {{0, 0, 16, 16}, {0, 16, 32, 32}}},
-      {"a run that shrinks below", {{0, 0}, {1, 0}, {1, 1}}, {{0, 0, 32, 16}, {16, 16, 32, 32}}},
-      {"the same run after a row of nothing",
-       {{3, 0}, {3, 2}},
-       {{48, 0, 64, 16}, {48, 32, 64, 48}}},
+      {"the top-left tile", {{0, 0}}, {{0, 0, 16, 8}}},
+      {"the bottom-right tile", {{39, 59}}, {{624, 472, 640, 480}}},
+      {"a run along a row", {{3, 2}, {4, 2}, {5, 2}}, {{48, 16, 96, 24}}},
+      {"a run to the right edge", {{37, 7}, {38, 7}, {39, 7}}, {{592, 56, 640, 64}}},
+      {"two runs in a row", {{1, 0}, {2, 0}, {6, 0}}, {{16, 0, 48, 8}, {96, 0, 112, 8}}},
+      {"a column", {{10, 4}, {10, 5}, {10, 6}}, {{160, 32, 176, 56}}},
+      {"a block", {{2, 1}, {3, 1}, {2, 2}, {3, 2}}, {{32, 8, 64, 24}}},
+      {"a run that grows below", {{0, 0}, {0, 1}, {1, 1}}, {{0, 0, 16, 8}, {0, 8, 32, 16}}},
+      {"a run that shrinks below", {{0, 0}, {1, 0}, {1, 1}}, {{0, 0, 32, 8}, {16, 8, 32, 16}}},
+      {"the same run after a row of nothing", {{3, 0}, {3, 2}}, {{48, 0, 64, 8}, {48, 16, 64, 24}}},
       {"two columns side by side with a gap",
        {{0, 0}, {2, 0}, {0, 1}, {2, 1}, {0, 2}},
-       {{0, 0, 16, 48}, {32, 0, 48, 32}}},
-      {"a diagonal",
-       {{0, 0}, {1, 1}, {2, 2}},
-       {{0, 0, 16, 16}, {16, 16, 32, 32}, {32, 32, 48, 48}}},
+       {{0, 0, 16, 24}, {32, 0, 48, 16}}},
+      {"a diagonal", {{0, 0}, {1, 1}, {2, 2}}, {{0, 0, 16, 8}, {16, 8, 32, 16}, {32, 16, 48, 24}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChangedRects(TilesOf(c.tiles)), c.rects) << c.what;
@@ -76,12 +72,12 @@ TEST(ChangedTiles, DrawingMarksTheTilesWhosePixelsChangeColour) {
     void (*draw)();
     std::vector<Tile> tiles;
   } cases[] = {
-      {"a pixel", [] { PutPixel(17, 31, 4); }, {{1, 1}}},
+      {"a pixel", [] { PutPixel(17, 31, 4); }, {{1, 3}}},
       {"a pixel in the colour it has", [] { PutPixel(17, 31, 0); }, {}},
       {"a pixel off the surface", [] { PutPixel(640, 31, 4); }, {}},
       {"a diagonal line: its tiles, not the box around it",
        [] { Line(0, 0, 47, 47); },
-       {{0, 0}, {1, 1}, {2, 2}}},
+       {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
       {"a line partly off the surface", [] { Line(630, 5, 700, 5); }, {{39, 0}}},
       {"a line over pixels already in its colour, one changed",
        [] {
@@ -91,7 +87,7 @@ TEST(ChangedTiles, DrawingMarksTheTilesWhosePixelsChangeColour) {
          MarkSurfaceShown();
          Line(0, 100, 63, 100);
        },
-       {{2, 6}}},
+       {{2, 12}}},
       {"a character: its lit pixels, not its cell", [] { OutTextXY(26, 0, "-"); }, {{1, 0}}},
   };
   for (const auto& c : cases) {

@@ -42,9 +42,9 @@ std::string FirstPixelChangedOutside(const ChangedTiles& tiles, const ShownFrame
   for (int y = 0; y < kSurfaceHeightPx; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kSurfaceWidthPx;
     if (std::memcmp(&pixels[row], &shown.pixels[row], kSurfaceWidthPx) == 0) continue;
-    const std::uint64_t marked = tiles.rows[static_cast<std::size_t>(y / kTileSizePx)];
+    const std::uint64_t marked = tiles.rows[static_cast<std::size_t>(y / kTileHeightPx)];
     for (int x = 0; x < kSurfaceWidthPx; ++x) {
-      if (pixels[row + x] != shown.pixels[row + x] && ((marked >> (x / kTileSizePx)) & 1) == 0) {
+      if (pixels[row + x] != shown.pixels[row + x] && ((marked >> (x / kTileWidthPx)) & 1) == 0) {
         return std::to_string(x) + ", " + std::to_string(y);
       }
     }

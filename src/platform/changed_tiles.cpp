@@ -26,8 +26,8 @@ std::vector<SurfaceRect> ChangedRects(const ChangedTiles& tiles) {
       const int first_tile = std::countr_zero(remaining);
       const int end_tile = first_tile + std::countr_one(remaining >> first_tile);
       remaining &= ~((std::uint64_t{1} << end_tile) - 1);
-      const SurfaceRect run{first_tile * kTileSizePx, tile_row * kTileSizePx,
-                            end_tile * kTileSizePx, (tile_row + 1) * kTileSizePx};
+      const SurfaceRect run{first_tile * kTileWidthPx, tile_row * kTileHeightPx,
+                            end_tile * kTileWidthPx, (tile_row + 1) * kTileHeightPx};
       const auto same_run = std::find_if(
           reaching_above.begin(), reaching_above.end(), [&rects, &run](std::size_t index) {
             return rects[index].left_px == run.left_px && rects[index].right_px == run.right_px;

@@ -1,8 +1,9 @@
-// The parts of the surface changed since a display last showed them, kept as 16x16 tiles marked
-// as pixels change, and the few rectangles a display sends for them: each run of changed tiles
-// along a row of tiles, joined with the same run in the rows below it. A box around everything
-// changed would send far more: a line from corner to corner, or two small figures far apart,
-// would send most of the picture.
+// The parts of the surface changed since a display last showed them, kept as tiles of 16x8 pixels
+// marked as pixels change, and the few rectangles a display sends for them: each run of changed
+// tiles along a row of tiles, joined with the same run in the rows below it. A box around
+// everything changed would send far more: a line from corner to corner, or two small figures far
+// apart, would send most of the picture. Tiles half as tall as wide send a quarter less of the
+// show's thin lines than square ones, for a few more rectangles, and cost the X server less.
 #pragma once
 
 #include <array>
@@ -13,16 +14,18 @@
 
 namespace intro {
 
-inline constexpr int kTileSizePx = 16;
-inline constexpr int kTileColumns = kSurfaceWidthPx / kTileSizePx;
-inline constexpr int kTileRows = kSurfaceHeightPx / kTileSizePx;
+inline constexpr int kTileWidthPx = 16;
+inline constexpr int kTileHeightPx = 8;
+inline constexpr int kTileColumns = kSurfaceWidthPx / kTileWidthPx;
+inline constexpr int kTileRows = kSurfaceHeightPx / kTileHeightPx;
 
 struct ChangedTiles {
-  // Bit n of rows[r]: the tile of columns 16n..16n+15 and rows 16r..16r+15 changed.
+  // Bit n of rows[r]: the tile of columns 16n..16n+15 and rows 8r..8r+7 changed.
   std::array<std::uint64_t, kTileRows> rows{};
 
   void MarkPixel(int x_px, int y_px) {
-    rows[static_cast<std::size_t>(y_px / kTileSizePx)] |= std::uint64_t{1} << (x_px / kTileSizePx);
+    rows[static_cast<std::size_t>(y_px / kTileHeightPx)] |= std::uint64_t{1}
+                                                            << (x_px / kTileWidthPx);
   }
   void MarkAll();
   bool Empty() const;
