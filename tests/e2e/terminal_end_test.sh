@@ -23,8 +23,11 @@ cursor_shown() {
   [ "$(tmux_cmd display-message -p -t show '#{cursor_flag}')" = 1 ]
 }
 
-shell_reports_stop() {
-  pane_screen | grep -q Stopped
+# The shell's "Stopped" is not waited for: the runner between the shell and the program stops at
+# once, so the shell may report the stop before the program has taken its picture away, which then
+# clears the report. A shell whose child is the program itself hears of the stop only after that.
+program_stopped() {
+  [[ $(ps -o stat= -p "$pid") == T* ]]
 }
 
 picture_shown() {
@@ -44,7 +47,7 @@ picture_shown || fail_with_state "the pane shows no picture at $moment_ms ms"
 ! cursor_shown || fail "the cursor shows during the show"
 if [ "$ending" = stop ]; then
   tmux_cmd send-keys -t show C-z
-  wait_until 5 shell_reports_stop || fail_with_state "the shell did not report the stop"
+  wait_until 5 program_stopped || fail_with_state "Ctrl-Z did not stop the program"
   ! picture_shown || fail "the picture stays while the program is stopped: $(pane_screen)"
   cursor_shown || fail "the cursor is hidden while the program is stopped"
   sleep 2
