@@ -2,8 +2,8 @@
 // marked as pixels change, and the few rectangles a display sends for them: each run of changed
 // tiles along a row of tiles, joined with the same run in the rows below it. A box around
 // everything changed would send far more: a line from corner to corner, or two small figures far
-// apart, would send most of the picture. Tiles half as tall as wide send a quarter less of the
-// show's thin lines than square ones, for a few more rectangles, and cost the X server less.
+// apart, would send most of the picture. Tiles half as tall as wide send a quarter less than
+// square ones of the line snakes' thin lines, in more rectangles, and cost the X server less.
 #pragma once
 
 #include <array>
