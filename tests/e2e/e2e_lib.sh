@@ -7,6 +7,7 @@
 set -euo pipefail
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$e2e_dir/../xvfb.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/intro-e2e.XXXXXX")
 pane_dir=$work/pane
 mkdir "$pane_dir"
@@ -61,18 +62,10 @@ wait_until() {
   done
 }
 
-# Starts an X server of its own on a free display (the server picks it), sets `display` and makes
-# it the display of the X tools the test runs. With -noreset the server does not reset each time
-# its last client leaves: the tests' own X tools come and go while the program connects, and a
-# connection that meets a reset is refused.
+# Starts an X server of its own on a free display, sets `display` and makes it the display of the
+# X tools the test runs.
 start_xvfb() {
-  local screen_size=$1
-  Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp -noreset 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  echo "$xvfb_pid" >"$work/xvfb.pid"
-  wait_until 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  display=":$(cat "$work/display")"
+  start_own_xvfb "$1" "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=$display
   unset WAYLAND_DISPLAY
 }

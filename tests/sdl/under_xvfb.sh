@@ -16,19 +16,9 @@ end_server() {
 }
 trap end_server EXIT
 
-# -noreset: a connection made while the server resets, as it does when its last client leaves, is
-# refused.
-Xvfb -displayfd 3 -screen 0 "$screen_size" -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 600); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.05
-done
-if ! [ -s "$work/display" ]; then
+source "$(dirname "$0")/../xvfb.sh"
+if ! start_own_xvfb "$screen_size" "$work"; then
   echo "Xvfb did not start: $(cat "$work/xvfb.log")" >&2
   exit 1
 fi
-env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=":$(cat "$work/display")" TEST_TMPDIR="$work" \
-  "$@"
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY="$display" TEST_TMPDIR="$work" "$@"
