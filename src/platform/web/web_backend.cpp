@@ -15,21 +15,24 @@
 #include "platform/backend.h"
 #include "platform/early_end.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pacing/show_clock.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
-#include "platform/web/pacing.h"
 
 namespace intro {
 namespace {
 
 // Sleeps are cut into slices this long, so that a break during the show ends it within a slice.
-constexpr double kSleepSliceMs = 25;
+constexpr std::int64_t kSleepSliceNs = 25 * kNsPerMs;
+// The canvas is painted with the page, at the browser's own rate; the palette's writes wait on a
+// grid of this rate.
+constexpr int kRefreshHz = 60;
 
-double start_ms = 0;
-// A browser's timers wake a few milliseconds late; that lateness is taken off the next deadline,
-// so the show keeps to its timeline.
-double carried_lateness_ms = 0;
-// The next grid refresh that has not shown the picture yet.
-std::int64_t next_refresh = 0;
+std::int64_t start_ns = 0;
+// A browser's timers wake a few milliseconds late; the pacing takes that lateness off the next
+// deadline, so the show keeps to its timeline.
+pacing::Pacing show_pacing;
 bool display_open = false;
 bool console_stale = true;
 // The picture in the canvas's byte order (red, green, blue, opaque alpha), which the page reads
@@ -54,23 +57,15 @@ EM_JS(void, PageShowConsole, (const char* rows, int column, int row), {
 });
 // clang-format on
 
-double NowMs() {
-  return emscripten_get_now();
-}
-
-// Where the show stands on its own timeline: the page's clock less the lateness not yet made up.
-double ShowTimeMs() {
-  return NowMs() - carried_lateness_ms;
-}
-
-// Sleeps to `deadline_ms` on the page's clock, or until a break ends the show, and carries how
-// late it woke into the next deadline.
-void SleepUntil(double deadline_ms) {
-  for (double left_ms = deadline_ms - NowMs(); left_ms > 0 && !ShowInterrupted();
-       left_ms = deadline_ms - NowMs()) {
-    emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(left_ms, kSleepSliceMs))));
+// Sleeps to `deadline_ns` on the page's clock, or until a break ends the show, and tells the
+// pacing how late it woke.
+void SleepUntil(std::int64_t deadline_ns) {
+  for (std::int64_t left_ns = deadline_ns - ShowClockNowNs(); left_ns > 0 && !ShowInterrupted();
+       left_ns = deadline_ns - ShowClockNowNs()) {
+    const std::int64_t slice_ns = std::min(left_ns, kSleepSliceNs);
+    emscripten_sleep(static_cast<unsigned>((slice_ns + kNsPerMs - 1) / kNsPerMs));
   }
-  carried_lateness_ms = web::CarriedLatenessMs(NowMs(), deadline_ms);
+  show_pacing.Woke(ShowClockNowNs(), deadline_ns);
 }
 
 // Converts the part of the surface that changed since it was last shown, hands it to the
@@ -94,6 +89,7 @@ void Present() {
     PagePresent(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
   }
   MarkSurfaceShown();
+  show_pacing.Shown(ShowClockNowNs());
 }
 
 void ShowConsoleIfChanged() {
@@ -107,11 +103,16 @@ void ShowConsoleIfChanged() {
 
 }  // namespace
 
+// The page's clock, in ms with a fraction, as whole ns. A page is never stopped.
+std::int64_t ShowClockNowNs() {
+  return std::llround(emscripten_get_now() * kNsPerMs);
+}
+
 namespace backend {
 
 // The refresh grid is counted from here.
 void Start() {
-  start_ms = NowMs();
+  start_ns = ShowClockNowNs();
 }
 
 TimeOfDay LocalTimeOfDay() {
@@ -123,24 +124,24 @@ TimeOfDay LocalTimeOfDay() {
 // What the show drew or wrote is on the page when the pause begins; the browser paints it while
 // the show sleeps.
 void PauseFor(std::uint16_t pause_ms) {
-  const double deadline_ms = ShowTimeMs() + pause_ms;
+  const std::int64_t deadline_ns = show_pacing.PauseDeadlineNs(ShowClockNowNs(), pause_ms);
   Present();
   ShowConsoleIfChanged();
-  SleepUntil(deadline_ms);
+  SleepUntil(deadline_ns);
 }
 
-// The palette's writes wait on a 60 Hz grid counted from the start of the program, as a display
-// of the old machine refreshed whether or not anybody looked.
 void WaitForRefresh() {
   if (!display_open) return;
-  next_refresh = web::RefreshToWaitFor(ShowTimeMs() - start_ms, next_refresh);
-  SleepUntil(start_ms + web::RefreshTimeMs(next_refresh));
-  ++next_refresh;
+  SleepUntil(show_pacing.RefreshWaitDeadlineNs(ShowClockNowNs()));
   Present();
 }
 
+// The palette's writes wait on a grid counted from the start of the program, as a display of the
+// old machine refreshed whether or not anybody looked, and as the virtual machine's display
+// does: the page plays the palette flicker on the same instants as intro-capture.
 bool OpenDisplay() {
   display_open = PageOpenDisplay(picture.data(), sizeof picture);
+  if (display_open) show_pacing.DisplayOpens(ShowClockNowNs(), kRefreshHz, start_ns);
   return display_open;
 }
 
