@@ -101,7 +101,7 @@ async function launch() {
 
 // A page whose clock stands still at the show's start until the test moves it. Every request
 // it makes is logged.
-async function openPage(browser, { fakeClock, url = pathToFileURL(pagePath).href }) {
+async function openPage(browser, { fakeClock, url = `${pathToFileURL(pagePath).href}?play` }) {
   const context = await browser.newContext({
     viewport: { width: 1280, height: 1024 }, timezoneId: 'UTC',
   });
@@ -274,7 +274,7 @@ async function testShow() {
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     try {
       const served = await openPage(browser, {
-        fakeClock: true, url: `http://127.0.0.1:${server.address().port}/intro.html`,
+        fakeClock: true, url: `http://127.0.0.1:${server.address().port}/intro.html?play`,
       });
       await served.page.clock.runFor(reportMoments[0].atMs);
       assert.equal((await readGrid(served.page)).text, reportMoments[0].screen, 'served page');
