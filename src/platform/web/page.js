@@ -151,17 +151,26 @@
     blinkTimer = null;
   }
 
-  // The rows above the cursor's are finished; each is told to screen readers once.
+  // A row of the report is finished once a row below it holds text (the dots of a step fill its
+  // row while the cursor stands below it), and the last ones when the report gives way; each
+  // finished row is told to screen readers once.
+  let consoleRows = [];
   let rowsAnnounced = 0;
-  function announceFinishedRows(rows, cursorRow) {
-    if (cursorRow - 1 < rowsAnnounced) rowsAnnounced = 0;
-    for (; rowsAnnounced < cursorRow - 1; ++rowsAnnounced) {
-      const text = rows[rowsAnnounced].trim();
+  function announceRows(count) {
+    for (; rowsAnnounced < count; ++rowsAnnounced) {
+      const text = consoleRows[rowsAnnounced].trim();
       if (text === '') continue;
       const line = document.createElement('div');
       line.textContent = text;
       reportLog.append(line);
     }
+  }
+  function announceFinishedRows() {
+    let lastWithText = consoleRows.length - 1;
+    while (lastWithText >= 0 && consoleRows[lastWithText].trim() === '') --lastWithText;
+    // A cleared screen starts the count again.
+    if (lastWithText < rowsAnnounced - 1) rowsAnnounced = Math.max(lastWithText, 0);
+    announceRows(lastWithText);
   }
 
   function showConsole(text, column, row) {
@@ -172,7 +181,8 @@
     cursor.className = cursorLit ? 'cursor' : 'cursor dark';
     cursor.textContent = rows[at];
     grid.replaceChildren(rows.slice(0, at), cursor, rows.slice(at + 1));
-    announceFinishedRows(lines, row);
+    consoleRows = lines;
+    announceFinishedRows();
   }
 
   let context = null;
@@ -188,6 +198,7 @@
       context = canvas.getContext('2d', { alpha: false });
       if (!context) return false;
       image = new ImageData(pixels, kWidthPx, kHeightPx);
+      announceRows(consoleRows.length);
       stopBlink();
       showPhase(canvas);
       return true;
@@ -209,6 +220,7 @@
     stopButton.hidden = false;
     grid.replaceChildren();
     reportLog.replaceChildren();
+    consoleRows = [];
     rowsAnnounced = 0;
     cursorLit = true;
     showPhase(grid);
@@ -221,6 +233,7 @@
       print() {},
       printErr() {},
       onExit(code) {
+        announceRows(consoleRows.length);
         playing = false;
         sleep = null;
         stopBlink();
