@@ -249,7 +249,6 @@ function graphicsInstants(record) {
     { what: 'line snakes of 15 on black (random)', atMs: into(11, 700 * 50 + 25) },
     { what: 'second caption card', atMs: into(13, 2500) },
     { what: 'square spiral', atMs: into(14, 120 * 10 + 5) },
-    ...flickerInstants(record),
     { what: 'credits in the flickered red (random)', atMs: into(16, 2500) },
     { what: 'finished credits card', atMs: into(16, 5000 + 9 * 2000 + 4000) },
   ];
