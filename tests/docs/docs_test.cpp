@@ -1,6 +1,6 @@
 // Keeps the README and the pages of docs/ true: every relative link resolves (files and
 // headings), the pictures and the animated preview are what the commands given for them make,
-// the capture tool's options and the displays are the same in the manual pages, --help and the
+// the capture tool's options and the displays are the same in --help, the manual pages and the
 // pages, and the figures a program can measure (the programme's length, its timeline, the web
 // page's size) match what the pages state.
 #include <gtest/gtest.h>
@@ -180,9 +180,8 @@ TEST(DocsLinks, EveryRelativeLinkOfTheReadmeAndTheDocsResolves) {
 
 // --- What the pages say of the programs ---
 
-// Every "--option" a text names, with groff's "\-" read as "-".
-std::set<std::string> OptionsNamed(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+// Every "--option" a text names.
+std::set<std::string> OptionsNamed(const std::string& text) {
   static const std::regex kOption(R"(--[a-z][a-z-]*[a-z])");
   std::set<std::string> options;
   for (auto found = std::sregex_iterator(text.begin(), text.end(), kOption);
@@ -197,11 +196,11 @@ std::string Output(const std::string& command) {
   return ReadFile(output);
 }
 
-TEST(DocsAgree, TheCaptureToolsOptionsAreTheSameInItsHelpItsManualAndTheRecordingPage) {
+// The manual pages are held to --help by the package's checks.
+TEST(DocsAgree, TheCaptureToolsOptionsAreTheSameInItsHelpAndTheRecordingPage) {
   const std::set<std::string> help =
       OptionsNamed(Output(ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --help"));
   EXPECT_TRUE(help.count("--video") && help.count("--still")) << "no options read from --help";
-  EXPECT_EQ(OptionsNamed(ReadFile(kProject / "packaging/intro-capture.1")), help);
   EXPECT_EQ(OptionsNamed(ReadFile(kProject / "docs/recording.md")), help);
 }
 
@@ -465,9 +464,9 @@ TEST_F(DocsPictures, TheTimelineAndTheLengthsThePagesStateAreTheCapturedOnes) {
 
 // --- The web page ---
 
-TEST(DocsFigures, ThePageSizeTheWebPageStatesIsTheBuiltPagesWithinThreePercent) {
+TEST(DocsWebPage, TheSizeTheWebPageStatesIsTheBuiltPagesWithinThreePercent) {
   const fs::path page = INTRO_WEB_PAGE;
-  if (!fs::exists(page)) GTEST_SKIP() << page << " is not built (scripts/build-web)";
+  ASSERT_TRUE(fs::exists(page)) << page << " is not built (scripts/build-web)";
   std::smatch stated;
   const std::string text = ReadFile(kProject / "docs/web.md");
   ASSERT_TRUE(std::regex_search(text, stated, std::regex(R"(in one file of about (\d+) KB)")));
