@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -143,8 +144,28 @@ std::string SceneFileName(int call) {
   return name;
 }
 
+// Makes `observer` call `shown` at every refresh of the display's grid, with its instant and
+// number, as the display shows a picture then: the text screen while graphics are off (at the
+// instants of the grid that pass), the surface while they are on (at the display's own
+// refreshes). What `observer` did as time passes it still does.
+void WatchDisplay(VirtualObserver& observer, int refresh_hz,
+                  std::function<void(std::int64_t at_ns, std::int64_t refresh)> shown) {
+  observer.time_passes = [refresh_hz, shown, also = std::move(observer.time_passes)](
+                             std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
+    if (also) also(from_ns, to_ns, is_pause);
+    if (Graphics().active) return;
+    for (std::int64_t refresh = FirstRefreshAtOrAfter(from_ns, refresh_hz);
+         RefreshTimeNs(refresh, refresh_hz) < to_ns; ++refresh)
+      shown(RefreshTimeNs(refresh, refresh_hz), refresh);
+  };
+  observer.refresh = [refresh_hz, shown](std::int64_t at_ns) {
+    shown(at_ns, LastRefreshAtOrBefore(at_ns, refresh_hz));
+  };
+}
+
 // Plays the show once, writing the report, the scene pictures and the stills as they happen;
-// the stills are sorted and without repeats.
+// the stills are sorted and without repeats. A still is what the display shows at the last
+// refresh at or before its instant.
 CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::path& out_dir,
                           const std::vector<std::int64_t>& still_ms) {
   CaptureRecord record;
@@ -162,17 +183,18 @@ CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::pa
       WritePicture(out_dir / SceneFileName(call), VirtualNowNs());
     }
   };
-  // The surface stands unchanged over [from, to), so a still at any instant within it is the
-  // surface as it stands now.
-  observer.time_passes = [&](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
+  observer.time_passes = [&record](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
     if (is_pause && !Graphics().active) {
       record.report_pauses.push_back({from_ns, to_ns - from_ns, Console().column, Console().row});
     }
-    for (; next_still < still_ms.size() && still_ms[next_still] * kNsPerMs < to_ns; ++next_still) {
-      const std::int64_t ms = still_ms[next_still];
-      WritePicture(out_dir / ("still-" + std::to_string(ms) + ".png"), ms * kNsPerMs);
-    }
   };
+  WatchDisplay(observer, config.refresh_hz, [&](std::int64_t at_ns, std::int64_t refresh) {
+    const std::int64_t next_refresh_ns = RefreshTimeNs(refresh + 1, config.refresh_hz);
+    for (; next_still < still_ms.size() && still_ms[next_still] * kNsPerMs < next_refresh_ns;
+         ++next_still) {
+      WritePicture(out_dir / ("still-" + std::to_string(still_ms[next_still]) + ".png"), at_ns);
+    }
+  });
   const int exit_code = RunVirtualShow(config, observer);
   if (exit_code != 0) {
     std::fprintf(stderr, "intro-capture: the show ended with exit code %d\n", exit_code);
@@ -231,28 +253,21 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
   std::optional<TextScreenLook> text_shown;
   bool surface_offered = false;
   VirtualObserver observer;
-  observer.time_passes = [&](std::int64_t passes_from_ns, std::int64_t passes_to_ns, bool) {
-    if (Graphics().active || video.graphics_only) return;
-    std::int64_t refresh = passes_from_ns * config.refresh_hz / kNsPerSecond;
-    while (RefreshTimeNs(refresh, config.refresh_hz) < passes_from_ns)
-      ++refresh;
-    for (;; ++refresh) {
-      const std::int64_t at_ns = RefreshTimeNs(refresh, config.refresh_hz);
-      if (at_ns >= passes_to_ns || at_ns >= to_ns) break;
+  WatchDisplay(observer, config.refresh_hz, [&](std::int64_t at_ns, std::int64_t) {
+    if (at_ns >= to_ns) return;
+    if (Graphics().active) {
+      encoder.Offer(at_ns, Graphics().pixels, ShownColours(),
+                    surface_offered ? Graphics().changed_since_shown : kWholeFrame);
+      surface_offered = true;
+    } else {
+      if (video.graphics_only) return;
       const TextScreenLook look{Console(), TextCursorShownAt(at_ns)};
-      if (text_shown == look) continue;
+      if (text_shown == look) return;
       text_shown = look;
       encoder.Offer(at_ns, DrawnTextScreen(at_ns), TextScreenColours(), kWholeFrame);
-      progress(at_ns);
     }
-  };
-  observer.refresh = [&](std::int64_t at_ns) {
-    if (at_ns >= to_ns) return;
-    encoder.Offer(at_ns, Graphics().pixels, ShownColours(),
-                  surface_offered ? Graphics().changed_since_shown : kWholeFrame);
-    surface_offered = true;
     progress(at_ns);
-  };
+  });
   RunVirtualShow(config, observer);
   const std::string finish_failure = encoder.Finish();
   if (show_progress) {

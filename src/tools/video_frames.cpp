@@ -10,6 +10,7 @@
 namespace intro::capture {
 namespace {
 
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr double kRedWeight = 0.2126;
 constexpr double kBlueWeight = 0.0722;
 constexpr double kGreenWeight = 1.0 - kRedWeight - kBlueWeight;
@@ -130,6 +131,18 @@ ChangedArea Union(const ChangedArea& one, const ChangedArea& other) {
                      std::max(one.right, other.right), std::max(one.bottom, other.bottom)};
 }
 
+std::array<std::uint8_t, kPaletteEntries> LowestEntriesOfEachColour(
+    const std::array<Rgb, kPaletteEntries>& colours) {
+  std::array<std::uint8_t, kPaletteEntries> lowest{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    int first = 0;
+    while (!(colours[first] == colours[entry]))
+      ++first;
+    lowest[entry] = static_cast<std::uint8_t>(first);
+  }
+  return lowest;
+}
+
 YCbCr Bt709LimitedFromRgb(Rgb rgb) {
   const Levels256 levels = LevelsOf(rgb);
   return YCbCr{RoundedLevel(levels.y, 1), RoundedLevel(levels.cb, 1), RoundedLevel(levels.cr, 1)};
@@ -150,8 +163,17 @@ void ConvertToYuv420(const ShownFrame& shown, int scale, const ChangedArea& area
   }
 }
 
+// RefreshTimeNs(k) is k x 10^9 / hz rounded down, so it is at or before t exactly when
+// k x 10^9 < (t + 1) x hz.
+std::int64_t LastRefreshAtOrBefore(std::int64_t at_ns, int refresh_hz) {
+  return ((at_ns + 1) * refresh_hz - 1) / kNsPerSecond;
+}
+
+std::int64_t FirstRefreshAtOrAfter(std::int64_t at_ns, int refresh_hz) {
+  return at_ns == 0 ? 0 : LastRefreshAtOrBefore(at_ns - 1, refresh_hz) + 1;
+}
+
 std::int64_t FirstTickAtOrAfter(std::int64_t offset_ns, std::int64_t ticks_per_second) {
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
   // Split so that the product stays far from overflow for any instant of the programme.
   const std::int64_t whole_seconds = offset_ns / kNsPerSecond;
   const std::int64_t rest_ns = offset_ns % kNsPerSecond;

@@ -34,6 +34,11 @@ void TakeFrame(ShownFrame& shown, FramePixels pixels,
                const std::array<Rgb, kPaletteEntries>& colours, const ChangedArea& changed);
 ChangedArea Union(const ChangedArea& one, const ChangedArea& other);
 
+// For each entry, the lowest entry showing the same colour: a picture drawn in these shows the
+// same, and no entry it uses repeats another's colour.
+std::array<std::uint8_t, kPaletteEntries> LowestEntriesOfEachColour(
+    const std::array<Rgb, kPaletteEntries>& colours);
+
 // Luma and the two colour differences of BT.709 at limited range (16..235, 16..240), rounded.
 struct YCbCr {
   std::uint8_t y;
@@ -53,6 +58,11 @@ struct Yuv420Planes {
 // sample is the mean of the four pixels it stands for.
 void ConvertToYuv420(const ShownFrame& shown, int scale, const ChangedArea& area,
                      const Yuv420Planes& planes);
+
+// The refresh grid of a display refreshed `refresh_hz` times a second, refresh k at
+// RefreshTimeNs(k): the first refresh at or after `at_ns`, and the last at or before it (>= 0).
+std::int64_t FirstRefreshAtOrAfter(std::int64_t at_ns, int refresh_hz);
+std::int64_t LastRefreshAtOrBefore(std::int64_t at_ns, int refresh_hz);
 
 // The first tick of a clock of `ticks_per_second` at or after `offset_ns` (>= 0).
 std::int64_t FirstTickAtOrAfter(std::int64_t offset_ns, std::int64_t ticks_per_second);
