@@ -241,38 +241,6 @@ TEST(VideoFrames, TheDifferenceIsWhatLooksDifferent) {
   }
 }
 
-TEST(VideoFrames, TheRefreshGridIsThatOfTheVirtualDisplay) {
-  // Refresh k at k x 10^9 / hz ns, rounded down: at 60 Hz refresh 1 at 16666666 ns, refresh 3
-  // at 50 ms, refresh 19148 at 319133333333 ns, the end of the programme.
-  struct Case {
-    std::int64_t at_ns;
-    int refresh_hz;
-    std::int64_t last_at_or_before;
-    std::int64_t first_at_or_after;
-  };
-  const std::vector<Case> cases{
-      {0, 60, 0, 0},
-      {1, 60, 0, 1},
-      {16'666'665, 60, 0, 1},
-      {16'666'666, 60, 1, 1},
-      {16'666'667, 60, 1, 2},
-      {50'000'000, 60, 3, 3},
-      {285'000'000'000, 60, 17'100, 17'100},
-      {285'016'000'000, 60, 17'100, 17'101},
-      {319'133'333'333, 60, 19'148, 19'148},
-      {999'999'999, 1, 0, 1},
-      {1'000'000'000, 1, 1, 1},
-      {4'166'665, 240, 0, 1},
-      {4'166'666, 240, 1, 1},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LastRefreshAtOrBefore(c.at_ns, c.refresh_hz), c.last_at_or_before)
-        << c.at_ns << " at " << c.refresh_hz << " Hz";
-    EXPECT_EQ(FirstRefreshAtOrAfter(c.at_ns, c.refresh_hz), c.first_at_or_after)
-        << c.at_ns << " at " << c.refresh_hz << " Hz";
-  }
-}
-
 TEST(VideoFrames, EachEntryGoesToTheLowestEntryOfItsColour) {
   const Rgb kCyan{0, 170, 170};
   std::array<Rgb, kPaletteEntries> all_black{};

@@ -21,6 +21,8 @@
 
 #include "platform/console.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
 #include "platform/system_time.h"
 #include "platform/virtual/virtual_machine.h"
@@ -33,8 +35,6 @@
 namespace intro::capture {
 namespace {
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr int kReportCall = 0;
 constexpr int kLastSceneCall = 17;
 
@@ -150,16 +150,17 @@ std::string SceneFileName(int call) {
 // refreshes). What `observer` did as time passes it still does.
 void WatchDisplay(VirtualObserver& observer, int refresh_hz,
                   std::function<void(std::int64_t at_ns, std::int64_t refresh)> shown) {
-  observer.time_passes = [refresh_hz, shown, also = std::move(observer.time_passes)](
+  const pacing::RefreshGrid grid{0, refresh_hz};
+  observer.time_passes = [grid, shown, also = std::move(observer.time_passes)](
                              std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
     if (also) also(from_ns, to_ns, is_pause);
     if (Graphics().active) return;
-    for (std::int64_t refresh = FirstRefreshAtOrAfter(from_ns, refresh_hz);
-         RefreshTimeNs(refresh, refresh_hz) < to_ns; ++refresh)
-      shown(RefreshTimeNs(refresh, refresh_hz), refresh);
+    for (std::int64_t refresh = grid.FirstRefreshFrom(from_ns); grid.RefreshAtNs(refresh) < to_ns;
+         ++refresh)
+      shown(grid.RefreshAtNs(refresh), refresh);
   };
-  observer.refresh = [refresh_hz, shown](std::int64_t at_ns) {
-    shown(at_ns, LastRefreshAtOrBefore(at_ns, refresh_hz));
+  observer.refresh = [grid, shown](std::int64_t at_ns) {
+    shown(at_ns, grid.FirstRefreshFrom(at_ns));
   };
 }
 
@@ -189,7 +190,8 @@ CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::pa
     }
   };
   WatchDisplay(observer, config.refresh_hz, [&](std::int64_t at_ns, std::int64_t refresh) {
-    const std::int64_t next_refresh_ns = RefreshTimeNs(refresh + 1, config.refresh_hz);
+    const std::int64_t next_refresh_ns =
+        pacing::RefreshGrid{0, config.refresh_hz}.RefreshAtNs(refresh + 1);
     for (; next_still < still_ms.size() && still_ms[next_still] * kNsPerMs < next_refresh_ns;
          ++next_still) {
       WritePicture(out_dir / ("still-" + std::to_string(still_ms[next_still]) + ".png"), at_ns);

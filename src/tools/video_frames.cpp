@@ -163,16 +163,6 @@ void ConvertToYuv420(const ShownFrame& shown, int scale, const ChangedArea& area
   }
 }
 
-// RefreshTimeNs(k) is k x 10^9 / hz rounded down, so it is at or before t exactly when
-// k x 10^9 < (t + 1) x hz.
-std::int64_t LastRefreshAtOrBefore(std::int64_t at_ns, int refresh_hz) {
-  return ((at_ns + 1) * refresh_hz - 1) / kNsPerSecond;
-}
-
-std::int64_t FirstRefreshAtOrAfter(std::int64_t at_ns, int refresh_hz) {
-  return at_ns == 0 ? 0 : LastRefreshAtOrBefore(at_ns - 1, refresh_hz) + 1;
-}
-
 std::int64_t FirstTickAtOrAfter(std::int64_t offset_ns, std::int64_t ticks_per_second) {
   // Split so that the product stays far from overflow for any instant of the programme.
   const std::int64_t whole_seconds = offset_ns / kNsPerSecond;

@@ -59,11 +59,6 @@ struct Yuv420Planes {
 void ConvertToYuv420(const ShownFrame& shown, int scale, const ChangedArea& area,
                      const Yuv420Planes& planes);
 
-// The refresh grid of a display refreshed `refresh_hz` times a second, refresh k at
-// RefreshTimeNs(k): the first refresh at or after `at_ns`, and the last at or before it (>= 0).
-std::int64_t FirstRefreshAtOrAfter(std::int64_t at_ns, int refresh_hz);
-std::int64_t LastRefreshAtOrBefore(std::int64_t at_ns, int refresh_hz);
-
 // The first tick of a clock of `ticks_per_second` at or after `offset_ns` (>= 0).
 std::int64_t FirstTickAtOrAfter(std::int64_t offset_ns, std::int64_t ticks_per_second);
 

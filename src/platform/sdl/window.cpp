@@ -40,7 +40,7 @@ int laid_out_width_px = 0;
 int laid_out_height_px = 0;
 // Set when the window's surface is new or was resized: it is drawn whole at the next present.
 bool redraw_whole = true;
-std::int64_t refresh_interval_ns = 1'000'000'000 / kDefaultRefreshHz;
+int refresh_hz = kDefaultRefreshHz;
 int saved_stderr = -1;
 
 void SilenceStandardError() {
@@ -84,7 +84,7 @@ bool CreateWindow() {
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 &&
       mode.refresh_rate > 0) {
-    refresh_interval_ns = 1'000'000'000 / mode.refresh_rate;
+    refresh_hz = mode.refresh_rate;
   }
   SDL_RaiseWindow(window);
 #ifdef INTRO_X11_WATCH
@@ -311,8 +311,8 @@ int EventDescriptor() {
 #endif
 }
 
-std::int64_t RefreshIntervalNs() {
-  return refresh_interval_ns;
+int RefreshHz() {
+  return refresh_hz;
 }
 
 [[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
@@ -322,7 +322,7 @@ std::int64_t RefreshIntervalNs() {
     .present = Present,
     .service_events = ServiceEvents,
     .event_fd = EventDescriptor,
-    .refresh_interval_ns = RefreshIntervalNs,
+    .refresh_hz = RefreshHz,
     .events_announced_on_fd = true,
 });
 
