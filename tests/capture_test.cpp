@@ -2,9 +2,14 @@
 // before anything is written; the files a capture writes, their shapes and their bytes; stills
 // taken inside pauses, in the report and in the graphics; the PNG format read back with libpng;
 // and, where ffmpeg is at hand, the videos of every format decoded back against the stills.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
 
 #include <array>
 #include <cmath>
@@ -692,6 +697,135 @@ TEST(CaptureProgram, AnOutputThatCannotBeWrittenFailsWithOneNamingIt) {
     EXPECT_NE(run.standard_error.find(named.string()), std::string::npos) << run.standard_error;
     EXPECT_TRUE(run.standard_output.empty());
   }
+}
+
+// What a folder holds, by name.
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A write that fails part way, through a file size limit or a full disk (a small tmpfs, where
+// the test runs as root and may mount one): the target keeps what it held before, or stays
+// absent, nothing else is left in its folder, and one line names it and the reason.
+TEST(CaptureProgram, AFailedWriteLeavesTheTargetAsItWas) {
+  struct Case {
+    const char* what;
+    const char* target;
+    bool existing;
+    bool full_disk;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"an mp4 over the size limit", "show.mp4", true, false, "File too large"},
+      {"a gif over the size limit", "show.gif", false, false, "File too large"},
+      {"an avi on a full disk", "show.avi", true, true, "No space left on device"},
+      {"a webm on a full disk", "show.webm", false, true, "No space left on device"},
+  };
+  const bool may_mount =
+      geteuid() == 0 && std::system("unshare -m true >/dev/null 2>&1 </dev/null") == 0;
+  for (const Case& c : cases) {
+    if (c.full_disk && !may_mount) {
+      std::cout << "skipped without root: " << c.what << "\n";
+      continue;
+    }
+    const fs::path dir = WorkRoot() / ("failed-write-" + std::string(c.target));
+    fs::create_directories(dir);
+    const fs::path target = dir / c.target;
+    const fs::path errors = WorkRoot() / ("failed-write-" + std::string(c.target) + ".errors");
+    const std::string capture = ShellQuoted(INTRO_CAPTURE_PROGRAM) +
+                                " --time 12:34:56.78 --graphics-only --out " +
+                                ShellQuoted(WorkRoot() / "failed-write-out") + " --video " +
+                                ShellQuoted(target) + " 2>" + ShellQuoted(errors);
+    // The file and its folder are looked at inside the shell that mounted the disk.
+    const fs::path seen = WorkRoot() / ("failed-write-" + std::string(c.target) + ".seen");
+    const std::string look = "; echo $? >" + ShellQuoted(seen) + "; ls -A " + ShellQuoted(dir) +
+                             " >>" + ShellQuoted(seen) + "; cat " + ShellQuoted(target) + " >>" +
+                             ShellQuoted(seen) + " 2>/dev/null; true";
+    const std::string precious = c.existing ? "printf precious >" + ShellQuoted(target) + "; " : "";
+    const std::string script = c.full_disk
+                                   ? "mount -t tmpfs -o size=256k none " + ShellQuoted(dir) +
+                                         " && " + precious + capture + look
+                                   : precious + "trap '' XFSZ; ulimit -f 100; " + capture + look;
+    const std::string command =
+        (c.full_disk ? "unshare -m sh -c " : "sh -c ") + ShellQuoted(script) + " </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.what;
+    const std::vector<std::string> lines = Lines(ReadFile(seen));
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines[0], "1") << c.what;
+    const std::vector<std::string> expected_rest =
+        c.existing ? std::vector<std::string>{c.target, "precious"} : std::vector<std::string>{};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected_rest) << c.what;
+    const std::vector<std::string> messages = Lines(ReadFile(errors));
+    ASSERT_EQ(messages.size(), 1u) << c.what << ": " << ReadFile(errors);
+    EXPECT_EQ(messages[0].rfind("intro-capture: cannot write " + target.string() + ": ", 0), 0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP while a video is written removes the unfinished file, leaves the
+// file of the target's name as it was, says so in one line and ends the program by the signal.
+TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
+  struct Case {
+    int signal_number;
+    const char* said;
+  };
+  const std::vector<Case> cases{{SIGINT, "interrupted (SIGINT)"},
+                                {SIGTERM, "terminated (SIGTERM)"},
+                                {SIGHUP, "hung up (SIGHUP)"}};
+  for (const Case& c : cases) {
+    const fs::path dir = WorkRoot() / ("signal-" + std::to_string(c.signal_number));
+    fs::create_directories(dir);
+    const fs::path target = dir / "show.mp4";
+    std::ofstream(target) << "precious";
+    const fs::path errors = dir.string() + ".errors";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(error_fd, STDERR_FILENO);
+      const std::string out = (dir.string() + ".out");
+      execl(INTRO_CAPTURE_PROGRAM, INTRO_CAPTURE_PROGRAM, "--time", "12:34:56.78", "--out",
+            out.c_str(), "--video", target.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Signalled once the unfinished file is there and being written.
+    bool unfinished_seen = false;
+    for (int tries = 0; tries < 600 && !unfinished_seen; ++tries) {
+      for (const std::string& name : FilesIn(dir))
+        unfinished_seen = unfinished_seen || name.starts_with(".show.mp4.");
+      if (!unfinished_seen) usleep(50'000);
+    }
+    EXPECT_TRUE(unfinished_seen) << c.said;
+    usleep(200'000);
+    kill(child, c.signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.said << ": status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"show.mp4"})) << c.said;
+    EXPECT_EQ(ReadFile(target), "precious") << c.said;
+    EXPECT_EQ(ReadFile(errors), "intro-capture: " + std::string(c.said) + "; " + target.string() +
+                                    " is not written\n");
+  }
+}
+
+// A video written over an existing file replaces it only once complete.
+TEST(CaptureProgram, AVideoReplacesAnExistingFileOnceComplete) {
+  const fs::path dir = WorkRoot() / "replaced";
+  fs::create_directories(dir);
+  const fs::path target = dir / "clip.gif";
+  std::ofstream(target) << "old";
+  const ProgramRun run = RunProgram({"--time", "12:34:56.78", "--out", (dir / "out").string(),
+                                     "--from", "119000", "--to", "119100", "--video", target},
+                                    dir);
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"clip.gif", "out"}));
+  EXPECT_EQ(ReadFile(target).substr(0, 6), "GIF89a");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::owner_write);
 }
 
 // --- The videos, where ffmpeg is at hand ---

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +33,7 @@
 #include "tools/text_screen.h"
 #include "tools/video_encoder.h"
 #include "tools/virtual_show.h"
+#include "tools/whole_file.h"
 
 namespace intro::capture {
 namespace {
@@ -84,15 +87,29 @@ struct CaptureRecord {
 };
 
 [[noreturn]] void FailOutput(const std::filesystem::path& path, const std::string& reason) {
+  RemoveUnfinishedFile();
   std::fprintf(stderr, "intro-capture: cannot write %s: %s\n", path.c_str(), reason.c_str());
   std::exit(1);
 }
 
+// Writes a file whole through `write`, which writes to the path it is given and returns an
+// empty text or why it failed; the target stays as it was on any failure.
+void WriteWholeFile(const std::filesystem::path& path,
+                    const std::function<std::string(const std::filesystem::path&)>& write) {
+  WholeFile file(path);
+  std::string failure = file.Begin();
+  if (failure.empty()) failure = write(file.TemporaryPath());
+  if (failure.empty()) failure = file.Complete();
+  if (!failure.empty()) FailOutput(path, failure);
+}
+
 void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  file.close();
-  if (!file) FailOutput(path, "the file could not be written");
+  WriteWholeFile(path, [&text](const std::filesystem::path& temporary) {
+    std::ofstream file(temporary, std::ios::binary);
+    file << text;
+    file.close();
+    return file ? std::string() : std::string(std::strerror(errno));
+  });
 }
 
 // The text screen as it stands, at the blink of the cursor `at_ns` into the programme.
@@ -105,11 +122,11 @@ std::span<const std::uint8_t, kFramePixels> DrawnTextScreen(std::int64_t at_ns) 
 // The screen as it stands `at_ns` into the programme: the surface once graphics are on, the text
 // screen before.
 void WritePicture(const std::filesystem::path& path, std::int64_t at_ns) {
-  const std::string failure =
-      Graphics().active
-          ? WritePicturePng(path.string(), Graphics().pixels, ShownColours())
-          : WritePicturePng(path.string(), DrawnTextScreen(at_ns), TextScreenColours());
-  if (!failure.empty()) FailOutput(path, failure);
+  WriteWholeFile(path, [at_ns](const std::filesystem::path& temporary) {
+    return Graphics().active
+               ? WritePicturePng(temporary.string(), Graphics().pixels, ShownColours())
+               : WritePicturePng(temporary.string(), DrawnTextScreen(at_ns), TextScreenColours());
+  });
 }
 
 std::string ConsoleText() {
@@ -240,8 +257,12 @@ struct TextScreenLook {
 // recorded), then the surface.
 void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int64_t from_ns,
                  std::int64_t to_ns) {
+  WholeFile file(video.path);
+  if (const std::string failure = file.Begin(); !failure.empty()) FailOutput(video.path, failure);
+  VideoOutput written = video;
+  written.path = file.TemporaryPath().string();
   VideoEncoder encoder;
-  const std::string open_failure = encoder.Open(video, config.refresh_hz, from_ns, to_ns);
+  const std::string open_failure = encoder.Open(written, config.refresh_hz, from_ns, to_ns);
   if (!open_failure.empty()) FailOutput(video.path, open_failure);
   const bool show_progress = isatty(STDERR_FILENO) != 0;
   const std::int64_t length_s = (to_ns - from_ns) / kNsPerSecond;
@@ -251,6 +272,12 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
     if (!show_progress || done_s == shown_s) return;
     shown_s = done_s;
     std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s", shown_s, length_s);
+    SetProgressLineOpen(true);
+  };
+  // A failure ends the recording at once, the progress line where it stood.
+  const auto fail = [&](const std::string& failure) {
+    if (show_progress) std::fputc('\n', stderr);
+    FailOutput(video.path, failure);
   };
   std::optional<TextScreenLook> text_shown;
   bool surface_offered = false;
@@ -268,15 +295,18 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
       text_shown = look;
       encoder.Offer(at_ns, DrawnTextScreen(at_ns), TextScreenColours(), kWholeFrame);
     }
+    if (!encoder.Failure().empty()) fail(encoder.Failure());
     progress(at_ns);
   });
   RunVirtualShow(config, observer);
-  const std::string finish_failure = encoder.Finish();
+  std::string failure = encoder.Finish();
+  if (failure.empty()) failure = file.Complete();
+  if (!failure.empty()) fail(failure);
   if (show_progress) {
     std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s, %d frames\n",
                  length_s, length_s, encoder.FramesEncoded());
+    SetProgressLineOpen(false);
   }
-  if (!finish_failure.empty()) FailOutput(video.path, finish_failure);
 }
 
 int RefuseUsage(const UsageError& usage_error) {
@@ -285,6 +315,7 @@ int RefuseUsage(const UsageError& usage_error) {
 }
 
 int RunCapture(const CaptureOptions& options) {
+  RemoveUnfinishedFileOnSignals();
   const VirtualConfig config{options.start_time ? *options.start_time : SystemTimeOfDay(),
                              options.refresh_hz};
   // The stretch of a video is checked against the programme before anything is written.

@@ -345,4 +345,8 @@ int VideoEncoder::FramesEncoded() const {
   return output_->frames;
 }
 
+const std::string& VideoEncoder::Failure() const {
+  return output_->failure;
+}
+
 }  // namespace intro::capture
