@@ -123,13 +123,6 @@ void TakeFrame(ShownFrame& shown, FramePixels pixels,
   }
 }
 
-ChangedArea Union(const ChangedArea& one, const ChangedArea& other) {
-  if (one.Empty()) return other;
-  if (other.Empty()) return one;
-  return ChangedArea{std::min(one.left, other.left), std::min(one.top, other.top),
-                     std::max(one.right, other.right), std::max(one.bottom, other.bottom)};
-}
-
 YCbCr Bt709LimitedFromRgb(Rgb rgb) {
   const Levels256 levels = LevelsOf(rgb);
   return YCbCr{RoundedLevel(levels.y, 1), RoundedLevel(levels.cb, 1), RoundedLevel(levels.cr, 1)};

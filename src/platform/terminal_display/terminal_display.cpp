@@ -70,16 +70,6 @@ int Descriptor() {
   return display_fd;
 }
 
-void Merge(ChangedArea& into, const ChangedArea& area) {
-  if (area.Empty()) return;
-  if (into.Empty()) {
-    into = area;
-    return;
-  }
-  into = ChangedArea{std::min(into.left, area.left), std::min(into.top, area.top),
-                     std::max(into.right, area.right), std::max(into.bottom, area.bottom)};
-}
-
 // Writes what the terminal takes now; true when nothing is left to write.
 bool WriteSome() {
   while (display.output_written < display.output.size()) {
@@ -226,7 +216,7 @@ void Close() {
 // Sends what changed since the last frame, unless the terminal has yet to take that one in: then
 // the changes wait for its answer.
 void Present() {
-  Merge(display.pending, Graphics().changed_since_shown);
+  display.pending = Union(display.pending, BoundingBox(Graphics().changed_tiles));
   if (!TerminalTakesFrames() || display.pending.Empty()) return;
   const std::string frame =
       EncodeFrame(display.frames, Graphics().pixels.data(), ShownColours(), display.pending);

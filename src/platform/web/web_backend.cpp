@@ -72,7 +72,7 @@ void SleepUntil(std::int64_t deadline_ns) {
 // canvas and marks the surface shown.
 void Present() {
   if (!display_open) return;
-  const ChangedArea area = Graphics().changed_since_shown;
+  const ChangedArea area = BoundingBox(Graphics().changed_tiles);
   if (!area.Empty()) {
     const auto colours = ShownColours();
     std::array<std::uint32_t, kPaletteEntries> shown{};
