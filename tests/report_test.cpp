@@ -21,8 +21,6 @@
 namespace intro {
 namespace {
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
-
 // The console's rows 1..25 at index 0..24.
 using Screen = std::vector<std::string>;
 

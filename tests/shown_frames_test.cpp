@@ -86,7 +86,7 @@ TEST(ShownFrames, OutsideTheChangedAreaOrTilesEveryRefreshShowsWhatTheOneBeforeS
       fault = "the palette changed but not every tile is marked";
     }
     if (!fault.empty() && first_fault.empty()) {
-      first_fault = "at " + std::to_string(at_ns / 1'000'000) + " ms: " + fault;
+      first_fault = "at " + std::to_string(at_ns / kNsPerMs) + " ms: " + fault;
     }
     shown.pixels = Graphics().pixels;
     shown.colours = ShownColours();
