@@ -1,12 +1,12 @@
 // The web page backend: the show compiled to WebAssembly and played in a browser page. Pauses
-// and refresh waits sleep through emscripten_sleep (Asyncify turns the show's blocking calls into
-// returns to the browser's event loop), the picture is a 640x480 canvas in the palette's RGB, the
-// text phase a grid of characters redrawn from the console model, the time of day the browser's.
-// The page's own script (page.js) lays these out and hands back Ctrl-C; this file tells it what
-// to show.
+// and refresh waits sleep on the page's show clock (Asyncify turns the show's blocking calls into
+// returns to the browser's event loop, so one timer wakes each wait, or a break ends it early),
+// the picture is a 640x480 canvas in the palette's RGB, the text phase a grid of characters
+// redrawn from the console model, the time of day the browser's. The page's own script (page.js)
+// keeps the show clock (standing still while the page is hidden), lays these out and hands back
+// Ctrl-C; this file tells it what to show.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -23,8 +23,6 @@
 namespace intro {
 namespace {
 
-// Sleeps are cut into slices this long, so that a break during the show ends it within a slice.
-constexpr std::int64_t kSleepSliceNs = 25 * kNsPerMs;
 // The canvas is painted with the page, at the browser's own rate; the palette's writes wait on a
 // grid of this rate.
 constexpr int kRefreshHz = 60;
@@ -36,8 +34,9 @@ pacing::Pacing show_pacing;
 bool display_open = false;
 bool console_stale = true;
 // The picture in the canvas's byte order (red, green, blue, opaque alpha), which the page reads
-// straight out of the module's memory.
+// straight out of the module's memory, and the colours it was converted in.
 std::array<std::uint32_t, kSurfaceWidthPx * kSurfaceHeightPx> picture{};
+std::array<Rgb, kPaletteEntries> picture_colours{};
 
 // clang-format off
 EM_JS(double, PageHundredthsOfDay, (), {
@@ -55,26 +54,37 @@ EM_JS(void, PagePresent, (int left, int top, int width, int height), {
 EM_JS(void, PageShowConsole, (const char* rows, int column, int row), {
   Module.page.showConsole(UTF8ToString(rows), column, row);
 });
+EM_JS(double, PageShowClockMs, (), { return Module.page.nowMs(); });
+// Returns at `deadline_ms` on the show clock, or earlier when a break is requested. The page
+// wakes it from its own timer, where the end of the programme (thrown out of the show as it
+// exits) is caught.
+EM_JS(void, PageSleepUntil, (double deadline_ms), {
+  Asyncify.handleSleep((wake) => Module.page.sleepUntil(deadline_ms, wake));
+});
+// True where the viewer asks for reduced motion: the palette's changes at refreshes are not shown.
+EM_JS(bool, PageHoldsPaletteFlicker, (), { return Module.page.holdsPaletteFlicker(); });
 // clang-format on
 
-// Sleeps to `deadline_ns` on the page's clock, or until a break ends the show, and tells the
-// pacing how late it woke.
+// Sleeps to `deadline_ns` on the show clock, or until a break ends the show, and tells the
+// pacing how late it woke. A break during the report wakes the sleep too, but the report's pause
+// lasts to its end.
 void SleepUntil(std::int64_t deadline_ns) {
-  for (std::int64_t left_ns = deadline_ns - ShowClockNowNs(); left_ns > 0 && !ShowInterrupted();
-       left_ns = deadline_ns - ShowClockNowNs()) {
-    const std::int64_t slice_ns = std::min(left_ns, kSleepSliceNs);
-    emscripten_sleep(static_cast<unsigned>((slice_ns + kNsPerMs - 1) / kNsPerMs));
-  }
+  while (ShowClockNowNs() < deadline_ns && !ShowInterrupted())
+    PageSleepUntil(static_cast<double>(deadline_ns) / kNsPerMs);
   show_pacing.Woke(ShowClockNowNs(), deadline_ns);
 }
 
-// Converts the part of the surface that changed since it was last shown, hands it to the
-// canvas and marks the surface shown.
-void Present() {
+// Converts the part of the surface that changed since it was last shown into `colours` (the
+// whole of it when those differ from the colours the canvas shows), hands it to the canvas and
+// marks the surface shown.
+void Present(const std::array<Rgb, kPaletteEntries>& colours) {
   if (!display_open) return;
-  const ChangedArea area = BoundingBox(Graphics().changed_tiles);
+  ChangedArea area = BoundingBox(Graphics().changed_tiles);
+  if (colours != picture_colours) {
+    area = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+    picture_colours = colours;
+  }
   if (!area.Empty()) {
-    const auto colours = ShownColours();
     std::array<std::uint32_t, kPaletteEntries> shown{};
     for (int entry = 0; entry < kPaletteEntries; ++entry) {
       shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
@@ -103,9 +113,10 @@ void ShowConsoleIfChanged() {
 
 }  // namespace
 
-// The page's clock, in ms with a fraction, as whole ns. A page is never stopped.
+// The page's show clock, in ms with a fraction, as whole ns. It stands still while the page is
+// hidden, as a stopped program's does.
 std::int64_t ShowClockNowNs() {
-  return std::llround(emscripten_get_now() * kNsPerMs);
+  return std::llround(PageShowClockMs() * kNsPerMs);
 }
 
 namespace backend {
@@ -125,15 +136,18 @@ TimeOfDay LocalTimeOfDay() {
 // the show sleeps.
 void PauseFor(std::uint16_t pause_ms) {
   const std::int64_t deadline_ns = show_pacing.PauseDeadlineNs(ShowClockNowNs(), pause_ms);
-  Present();
+  Present(ShownColours());
   ShowConsoleIfChanged();
   SleepUntil(deadline_ns);
 }
 
+// For a viewer who asks for reduced motion the canvas keeps its colours through refresh waits
+// (the palette flicker, which would flash the whole picture many times a second), and the next
+// pause shows the palette as it stands; the timeline is the same.
 void WaitForRefresh() {
   if (!display_open) return;
   SleepUntil(show_pacing.RefreshWaitDeadlineNs(ShowClockNowNs()));
-  Present();
+  Present(PageHoldsPaletteFlicker() ? picture_colours : ShownColours());
 }
 
 // The palette's writes wait on a grid counted from the start of the program, as a display of the
@@ -141,6 +155,7 @@ void WaitForRefresh() {
 // does: the page plays the palette flicker on the same instants as intro-capture.
 bool OpenDisplay() {
   display_open = PageOpenDisplay(picture.data(), sizeof picture);
+  picture_colours = ShownColours();
   if (display_open) show_pacing.DisplayOpens(ShowClockNowNs(), kRefreshHz, start_ns);
   return display_open;
 }
