@@ -157,7 +157,7 @@ bool Choose(std::optional<DisplayKind> requested) {
     // scrolls the screen: the picture keeps clear of the last row.
     height_px -= height_px / size.ws_row;
   }
-  display.scale = FitPicture(kSurfaceWidthPx, kSurfaceHeightPx, width_px, height_px);
+  display.scale = FitPicture(width_px, height_px);
   return true;
 }
 
