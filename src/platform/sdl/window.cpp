@@ -33,6 +33,9 @@ namespace intro::sdl {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
+// How long a new window waits for the window manager to tell the size of its frame; without a
+// window manager it has none, and the window is placed after this wait.
+constexpr Uint64 kFrameWaitMs = 100;
 // Tried before displays that show the graphics in the terminal.
 constexpr int kWindowPreference = 10;
 
@@ -103,6 +106,12 @@ void FitWorkArea() {
   int left = 0;
   int bottom = 0;
   int right = 0;
+  const Uint64 since_ms = SDL_GetTicks64();
+  while (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+         top + left + bottom + right == 0 && SDL_GetTicks64() - since_ms < kFrameWaitMs) {
+    SDL_Delay(1);
+    SDL_PumpEvents();
+  }
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
     top = left = bottom = right = 0;
   }
