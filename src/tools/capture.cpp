@@ -286,7 +286,7 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
     if (at_ns >= to_ns) return;
     if (Graphics().active) {
       encoder.Offer(at_ns, Graphics().pixels, ShownColours(),
-                    surface_offered ? Graphics().changed_since_shown : kWholeFrame);
+                    surface_offered ? BoundingBox(Graphics().changed_tiles) : kWholeFrame);
       surface_offered = true;
     } else {
       if (video.graphics_only) return;

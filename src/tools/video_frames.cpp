@@ -2,6 +2,7 @@
 // of the frame: each is converted once, in 256ths of a level, and a colour-difference sample sums
 // the four pixels under it before rounding, so that an enlarged pixel keeps its exact colour.
 #include "tools/video_frames.h"
+#include "platform/pacing/time_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,13 +123,6 @@ void TakeFrame(ShownFrame& shown, FramePixels pixels,
     std::memcpy(shown.pixels.data() + start, pixels.data() + start,
                 changed.right - changed.left + 1);
   }
-}
-
-ChangedArea Union(const ChangedArea& one, const ChangedArea& other) {
-  if (one.Empty()) return other;
-  if (other.Empty()) return one;
-  return ChangedArea{std::min(one.left, other.left), std::min(one.top, other.top),
-                     std::max(one.right, other.right), std::max(one.bottom, other.bottom)};
 }
 
 std::array<std::uint8_t, kPaletteEntries> LowestEntriesOfEachColour(
