@@ -178,6 +178,56 @@ TEST(DocsLinks, EveryRelativeLinkOfTheReadmeAndTheDocsResolves) {
   }
 }
 
+// The code spans of a page outside its code blocks.
+std::vector<std::string> CodeSpans(const std::string& markdown) {
+  std::vector<std::string> spans;
+  std::istringstream lines(markdown);
+  bool in_fence = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (IsFence(line)) in_fence = !in_fence;
+    if (in_fence || IsFence(line)) continue;
+    static const std::regex kSpan("`([^`]+)`");
+    for (auto found = std::sregex_iterator(line.begin(), line.end(), kSpan);
+         found != std::sregex_iterator(); ++found)
+      spans.push_back((*found)[1]);
+  }
+  return spans;
+}
+
+// A code span that names a file or folder of the sources: a relative path, not one the build
+// makes, written from the project's root, from src/ or from src/platform/.
+bool NamesASourcePath(const std::string& span) {
+  static const std::regex kPath(R"([A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]+)+/?)");
+  return std::regex_match(span, kPath) && !span.starts_with("build");
+}
+
+TEST(DocsMarkdown, TellsTheSourcePathsAPageNames) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"src/platform/backend.h", true},
+      {"platform/sdl/", true},
+      {"posix/display.h", true},
+      {".ci/run", true},
+      {"build-web/intro.html", false},
+      {"/usr/games", false},
+      {"tests/*_test.cpp", false},
+      {"xterm -ti vt340", false},
+      {"backend.h", false},
+  };
+  for (const auto& [span, names_path] : cases)
+    EXPECT_EQ(NamesASourcePath(span), names_path) << span;
+}
+
+TEST(DocsLinks, EveryFileAndFolderThePagesNameExists) {
+  for (const fs::path& page : Pages()) {
+    for (const std::string& span : CodeSpans(ReadFile(page))) {
+      if (!NamesASourcePath(span)) continue;
+      EXPECT_TRUE(fs::exists(kProject / span) || fs::exists(kProject / "src" / span) ||
+                  fs::exists(kProject / "src/platform" / span))
+          << page.filename() << " names " << span;
+    }
+  }
+}
+
 // --- What the pages say of the programs ---
 
 // Every "--option" a text names.
