@@ -217,9 +217,17 @@ TEST(DocsMarkdown, TellsTheSourcePathsAPageNames) {
     EXPECT_EQ(NamesASourcePath(span), names_path) << span;
 }
 
-TEST(DocsLinks, EveryFileAndFolderThePagesNameExists) {
+TEST(DocsLinks, EveryFileAndFolderAndEveryQualifiedNameThePagesNameExists) {
+  std::string sources;
+  for (const auto& entry : fs::recursive_directory_iterator(kProject / "src"))
+    if (entry.is_regular_file()) sources += ReadFile(entry.path());
+  static const std::regex kQualifiedName(R"([a-z_]+::([A-Za-z_][A-Za-z0-9_]*))");
   for (const fs::path& page : Pages()) {
     for (const std::string& span : CodeSpans(ReadFile(page))) {
+      std::smatch name;
+      if (std::regex_match(span, name, kQualifiedName)) {
+        EXPECT_NE(sources.find(name[1]), std::string::npos) << page.filename() << " names " << span;
+      }
       if (!NamesASourcePath(span)) continue;
       EXPECT_TRUE(fs::exists(kProject / span) || fs::exists(kProject / "src" / span) ||
                   fs::exists(kProject / "src/platform" / span))
