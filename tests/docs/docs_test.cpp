@@ -64,7 +64,8 @@ std::string WithoutCodeSpans(const std::string& line) {
 
 // The links and pictures of a page that lead within the project: those with no scheme.
 std::vector<Link> RelativeLinks(const std::string& markdown) {
-  static const std::regex kLink(R"(\]\(([^()\s]+)\))");
+  // Markdown's links and pictures, and HTML's, as in a row of pictures.
+  static const std::regex kLink(R"re((?:\]\(([^()\s]+)\))|(?:(?:src|href)="([^"]+)"))re");
   static const std::regex kScheme(R"(^[A-Za-z][A-Za-z0-9+.-]*:)");
   std::vector<Link> links;
   std::istringstream lines(markdown);
@@ -77,7 +78,7 @@ std::vector<Link> RelativeLinks(const std::string& markdown) {
     const std::string text = WithoutCodeSpans(line);
     for (auto found = std::sregex_iterator(text.begin(), text.end(), kLink);
          found != std::sregex_iterator(); ++found) {
-      const std::string target = (*found)[1];
+      const std::string target = (*found)[1].matched ? (*found)[1] : (*found)[2];
       if (std::regex_search(target, kScheme)) continue;
       const std::size_t hash = target.find('#');
       links.push_back({target.substr(0, hash),
@@ -133,6 +134,8 @@ TEST(DocsMarkdown, FindsTheLinksThatLeadWithinTheProject) {
       {"`[not](a-link.md)` but [this](one.md)", {{"one.md", ""}}},
       {"```\n[inside](a-fence.md)\n```\n[after](it.md)", {{"it.md", ""}}},
       {"| [a](x.md) | [b](y.md#z) |", {{"x.md", ""}, {"y.md", "z"}}},
+      {"<img src=\"docs/a.gif\" width=\"256\"> <a href=\"https://example.org\">x</a>",
+       {{"docs/a.gif", ""}}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> found;
