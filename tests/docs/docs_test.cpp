@@ -281,7 +281,13 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
   return found;
 }
 
-TEST(DocsAgree, TheDisplaysIntroDisplayNamesAreTheSameInTheManualAndTheTerminalPage) {
+TEST(DocsAgree, TheDisplaysIntroDisplayNamesAreTheSameInHelpTheManualAndTheTerminalPage) {
+  // In --help, one line: "INTRO_DISPLAY=window, sixel, kitty or blocks chooses the display."
+  std::smatch listed;
+  const std::string help = Output(ShellQuoted(INTRO_PROGRAM) + " --help");
+  ASSERT_TRUE(std::regex_search(help, listed, std::regex(R"(INTRO_DISPLAY=([a-z, ]+) chooses)")));
+  const std::string names = std::regex_replace(std::string(listed[1]), std::regex(" or "), ", ");
+  const std::set<std::string> in_help = Matches(names, std::regex("([a-z]+)"));
   // In the manual, each display is a tagged paragraph under the variable's description.
   const std::set<std::string> manual =
       Matches(Section(ReadFile(kProject / "packaging/intro.6demo"), "chooses the display", ".PP"),
@@ -290,6 +296,7 @@ TEST(DocsAgree, TheDisplaysIntroDisplayNamesAreTheSameInTheManualAndTheTerminalP
       Matches(Section(ReadFile(kProject / "docs/terminal.md"), "## Choosing the display", "\n## "),
               std::regex(R"(\n\| `([a-z]+)` \|)"));
   EXPECT_EQ(manual, (std::set<std::string>{"window", "sixel", "kitty", "blocks"}));
+  EXPECT_EQ(in_help, manual);
   EXPECT_EQ(page, manual);
 }
 
