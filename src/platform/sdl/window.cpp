@@ -33,6 +33,9 @@ namespace intro::sdl {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
+// How long a new window waits for the window manager to tell the size of its frame; without a
+// window manager it has none, and the window is placed after this wait.
+constexpr Uint64 kFrameWaitMs = 100;
 // Tried before displays that show the graphics in the terminal.
 constexpr int kWindowPreference = 10;
 
@@ -52,11 +55,18 @@ bool redraw_whole = true;
 int refresh_hz = kDefaultRefreshHz;
 int saved_stderr = -1;
 
+// Without a copy of standard error to put back (no descriptor left for it), it is left alone:
+// silenced, it would stay so for the rest of the program.
 void SilenceStandardError() {
+  saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved_stderr < 0) return;
   const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_device < 0) return;
-  saved_stderr = dup(STDERR_FILENO);
-  dup2(null_device, STDERR_FILENO);
+  if (null_device < 0 || dup2(null_device, STDERR_FILENO) < 0) {
+    if (null_device >= 0) close(null_device);
+    close(saved_stderr);
+    saved_stderr = -1;
+    return;
+  }
   close(null_device);
 }
 
@@ -96,6 +106,12 @@ void FitWorkArea() {
   int left = 0;
   int bottom = 0;
   int right = 0;
+  const Uint64 since_ms = SDL_GetTicks64();
+  while (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+         top + left + bottom + right == 0 && SDL_GetTicks64() - since_ms < kFrameWaitMs) {
+    SDL_Delay(1);
+    SDL_PumpEvents();
+  }
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
     top = left = bottom = right = 0;
   }
@@ -424,7 +440,7 @@ int RefreshHz() {
   return refresh_hz;
 }
 
-[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
+[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::DisplayHooks{
     .preference = kWindowPreference,
     .open = Open,
     .close = Close,
