@@ -10,6 +10,7 @@
 //   motion    the poster with its notice of flashing light; reduced motion holding the flicker
 //   hidden    a hidden page standing still and going on where it stood
 //   late      timers that all wake late: the show keeps its timeline
+//   quiet     what wakes the page in pauses and once it has ended; no code evaluated from strings
 //   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, exit code 0
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
@@ -616,6 +617,93 @@ async function testLateTimers() {
   }
 }
 
+// What wakes the page, counted by wrapping its timers: in a pause of the report only the pause's
+// end and the cursor's blink, 16 of the text mode's 70 Hz frames lit and 16 dark (so 4 or 5
+// toggles a second), and no animation; in a pause of the graphics show only the pause's end;
+// nothing at all on the finished page. The page may not evaluate code from strings.
+async function testQuiet() {
+  const record = capture(path.join(workDir, 'quiet'));
+  const titleMs = Math.round(record.calls[4].startMs + 1000);
+  const countTimers = () => {
+    const live = new Set();
+    window.timerCensus = { live: () => live.size, fired: 0 };
+    const wrap = (setName, clearName, once) => {
+      const set = window[setName];
+      const clear = window[clearName];
+      window[setName] = (callback, ...rest) => {
+        const id = set((...args) => {
+          if (once) live.delete(id);
+          ++window.timerCensus.fired;
+          callback(...args);
+        }, ...rest);
+        live.add(id);
+        return id;
+      };
+      window[clearName] = (id) => {
+        live.delete(id);
+        clear(id);
+      };
+    };
+    wrap('setTimeout', 'clearTimeout', true);
+    wrap('setInterval', 'clearInterval', false);
+    wrap('requestAnimationFrame', 'cancelAnimationFrame', true);
+  };
+  const census = () => ({
+    live: window.timerCensus.live(), fired: window.timerCensus.fired,
+    animations: document.getAnimations().length,
+  });
+  const stretches = [
+    { what: 'a 6 s pause of the report', fromMs: 4500, toMs: 5500, live: 2, fired: [4, 5] },
+    { what: 'the title card\'s 6 s pause', fromMs: titleMs, toMs: titleMs + 4000, live: 1, fired: [0, 0] },
+    { what: 'the finished page', fromMs: Math.ceil(record.calls[17].endMs) + 100,
+      toMs: Math.ceil(record.calls[17].endMs) + 60100, live: 0, fired: [0, 0] },
+  ];
+  const browser = await launch();
+  try {
+    const opened = await openPage(browser, { fakeClock: true, initScript: countTimers });
+    const { page } = opened;
+    const runTo = clockRunner(page);
+    for (const stretch of stretches) {
+      await runTo(stretch.fromMs);
+      const before = await page.evaluate(census);
+      await runTo(stretch.toMs);
+      const after = await page.evaluate(census);
+      const fired = after.fired - before.fired;
+      assert.deepEqual([before.live, after.live, after.animations], [stretch.live, stretch.live, 0],
+        `timers set and animations running in ${stretch.what}`);
+      assert.ok(fired >= stretch.fired[0] && fired <= stretch.fired[1],
+        `${fired} timers fired in ${stretch.toMs - stretch.fromMs} ms of ${stretch.what}`);
+      console.log(`${stretch.what}: ${stretch.live} timers set, ${fired} fired in ` +
+        `${stretch.toMs - stretch.fromMs} ms, no animation`);
+    }
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
+    onlyThePage(opened);
+
+    // A script of the page's own, added to it as served (the test's own scripts are not held to
+    // the page's policy), may not make code from a string.
+    const probe = '<script>try { window.fromString = new Function("return 1")(); } ' +
+      'catch (error) { window.fromString = error.name; }</script></body>';
+    const server = http.createServer((request, response) => {
+      response.writeHead(200, { 'content-type': 'text/html' });
+      response.end(fs.readFileSync(pagePath, 'utf8').replace('</body>', probe));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const served = await openPage(browser, {
+        fakeClock: false, url: `http://127.0.0.1:${server.address().port}/intro.html?play`,
+      });
+      assert.equal(await served.page.evaluate(() => window.fromString), 'EvalError',
+        'code from a string');
+      onlyThePage(served);
+      console.log('code from a string: refused');
+    } finally {
+      server.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 // Debian's Firefox, driven by puppeteer-core over WebDriver BiDi, on the real clock run 10 times
 // as fast: the page plays, the title card comes exact, and the end shows exit code 0.
 async function testFirefox() {
@@ -682,7 +770,7 @@ async function testRealTime() {
 
 const modes = {
   show: testShow, break: testBreak, layout: testLayout, motion: testMotion, hidden: testHidden,
-  late: testLateTimers, firefox: testFirefox, realtime: testRealTime,
+  late: testLateTimers, quiet: testQuiet, firefox: testFirefox, realtime: testRealTime,
 };
 if (!fs.existsSync(pagePath)) {
   console.error(`no web page at ${pagePath}: build it with scripts/build-web`);
