@@ -64,6 +64,8 @@ async function measure(what) {
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1024 } });
     await page.goto('about:blank');
+    // Past the browser's own start.
+    await new Promise((resolve) => setTimeout(resolve, 15000));
     const blank = await measure('blank page');
     const startMs = Date.now();
     await page.goto(`${pathToFileURL(path.resolve(pagePath)).href}?play`);

@@ -449,9 +449,11 @@ async function testLayout() {
     for (const step of steps) {
       if (step.action === 'key') await page.keyboard.press('f');
       else await page.click('#fullscreen');
-      await page.waitForFunction((expected) => (document.fullscreenElement?.id ?? null) === expected,
-        step.fullscreen);
-      assert.equal(await page.textContent('#fullscreen'), step.label);
+      // The label follows at the fullscreenchange event, which may come a moment after.
+      await page.waitForFunction(([expected, label]) =>
+        (document.fullscreenElement?.id ?? null) === expected &&
+          document.getElementById('fullscreen').textContent === label,
+      [step.fullscreen, step.label], { timeout: 5000 });
       assert.ok(await page.isVisible('#fullscreen'), `${step.label}: the button is shown`);
     }
     onlyThePage(opened);
