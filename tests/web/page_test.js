@@ -158,19 +158,19 @@ function clockRunner(page) {
   };
 }
 
-// The console as the page shows it: 25 rows of 80 characters, and where its cursor stands.
+// The console as the page shows it: 25 rows of 80 characters, and the cell its cursor stands on.
 async function readGrid(page) {
-  return page.evaluate(() => {
+  return page.evaluate(([columns, rows]) => {
     const grid = document.getElementById('console');
-    const cursor = grid.querySelector('.cursor');
-    const range = document.createRange();
-    range.setStart(grid, 0);
-    range.setEndBefore(cursor);
-    const at = range.toString().length;
+    const box = grid.getBoundingClientRect();
+    const cursor = grid.querySelector('.cursor').getBoundingClientRect();
     return {
-      text: grid.textContent, shown: !grid.hidden, column: (at % 81) + 1, row: Math.floor(at / 81) + 1,
+      text: [...grid.querySelectorAll('div')].map((row) => row.textContent).join('\n'),
+      shown: !grid.hidden,
+      column: grid.hidden ? null : Math.round(((cursor.left - box.left) * columns) / box.width) + 1,
+      row: grid.hidden ? null : Math.round(((cursor.top - box.top) * rows) / box.height) + 1,
     };
-  });
+  }, [kColumns, kRows]);
 }
 
 function screenOf(rows) {
@@ -362,7 +362,7 @@ async function testBreak() {
   try {
     for (const breakCase of cases) {
       const opened = await openPage(browser, {
-        fakeClock: true, contextOptions: breakCase.press === 'tap' ? touch : {},
+        fakeClock: true, contextOptions: breakCase.press === 'tap' ? touch : {}, initScript: countTimers,
       });
       const { page } = opened;
       await page.clock.runFor(breakCase.atMs);
@@ -377,6 +377,8 @@ async function testBreak() {
         column: breakCase.cursor[0], row: breakCase.cursor[1] }, breakCase.what);
       assert.equal(await page.evaluate(() => document.getElementById('picture').hidden), true);
       assert.equal(await page.isVisible('#stop'), false, `${breakCase.what}: Stop stays after the end`);
+      const { live, animations } = await page.evaluate(census);
+      assert.deepEqual([live, animations], [0, 0], `${breakCase.what}: timers or animations left running`);
       onlyThePage(opened);
       console.log(`${breakCase.what}: exit code 255, the screen as a terminal leaves it`);
       await page.context().close();
@@ -619,6 +621,36 @@ async function testLateTimers() {
   }
 }
 
+// Counts the page's timers, set and fired, by wrapping its own.
+const countTimers = () => {
+  const live = new Set();
+  window.timerCensus = { live: () => live.size, fired: 0 };
+  const wrap = (setName, clearName, once) => {
+    const set = window[setName];
+    const clear = window[clearName];
+    window[setName] = (callback, ...rest) => {
+      const id = set((...args) => {
+        if (once) live.delete(id);
+        ++window.timerCensus.fired;
+        callback(...args);
+      }, ...rest);
+      live.add(id);
+      return id;
+    };
+    window[clearName] = (id) => {
+      live.delete(id);
+      clear(id);
+    };
+  };
+  wrap('setTimeout', 'clearTimeout', true);
+  wrap('setInterval', 'clearInterval', false);
+  wrap('requestAnimationFrame', 'cancelAnimationFrame', true);
+};
+const census = () => ({
+  live: window.timerCensus.live(), fired: window.timerCensus.fired,
+  animations: document.getAnimations().length,
+});
+
 // What wakes the page, counted by wrapping its timers: in a pause of the report only the pause's
 // end and the cursor's blink, 16 of the text mode's 70 Hz frames lit and 16 dark (so 4 or 5
 // toggles a second), and no animation; in a pause of the graphics show only the pause's end;
@@ -626,34 +658,6 @@ async function testLateTimers() {
 async function testQuiet() {
   const record = capture(path.join(workDir, 'quiet'));
   const titleMs = Math.round(record.calls[4].startMs + 1000);
-  const countTimers = () => {
-    const live = new Set();
-    window.timerCensus = { live: () => live.size, fired: 0 };
-    const wrap = (setName, clearName, once) => {
-      const set = window[setName];
-      const clear = window[clearName];
-      window[setName] = (callback, ...rest) => {
-        const id = set((...args) => {
-          if (once) live.delete(id);
-          ++window.timerCensus.fired;
-          callback(...args);
-        }, ...rest);
-        live.add(id);
-        return id;
-      };
-      window[clearName] = (id) => {
-        live.delete(id);
-        clear(id);
-      };
-    };
-    wrap('setTimeout', 'clearTimeout', true);
-    wrap('setInterval', 'clearInterval', false);
-    wrap('requestAnimationFrame', 'cancelAnimationFrame', true);
-  };
-  const census = () => ({
-    live: window.timerCensus.live(), fired: window.timerCensus.fired,
-    animations: document.getAnimations().length,
-  });
   const stretches = [
     { what: 'a 6 s pause of the report', fromMs: 4500, toMs: 5500, live: 2, fired: [4, 5] },
     { what: 'the title card\'s 6 s pause', fromMs: titleMs, toMs: titleMs + 4000, live: 1, fired: [0, 0] },
