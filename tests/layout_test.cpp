@@ -58,7 +58,8 @@ const std::vector<FolderRule>& Rules() {
        Union(kInterfaceHeaders,
              {"platform/exit.h", "platform/scene_calls.h", "platform/backend.h",
               "report/startup_report.h", "scenes/caption_cards.h", "scenes/scenes.h"}),
-       kPlainStandardHeaders, false},
+       // main prints the texts of --help and --version.
+       Union(kPlainStandardHeaders, {"cstdio"}), false},
       // The shared operations include one another; the system's time of day and the signal-safe
       // flag type are the only system services they touch.
       {"platform", {}, Union(kPlainStandardHeaders, {"csignal", "ctime"}), false},

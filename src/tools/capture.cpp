@@ -247,7 +247,7 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
   observer.refresh = [&](std::int64_t at_ns) {
     if (at_ns >= to_ns) return;
     encoder.Offer(at_ns, Graphics().pixels, ShownColours(),
-                  surface_offered ? Graphics().changed_since_shown : kWholeFrame);
+                  surface_offered ? BoundingBox(Graphics().changed_tiles) : kWholeFrame);
     surface_offered = true;
     progress(at_ns);
   };

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <vector>
 
 #include "platform/pause.h"
 
@@ -17,19 +16,17 @@ double MsSince(std::chrono::steady_clock::time_point start) {
       .count();
 }
 
+// Each pause may end early by what the wake before it was late; a run of pauses from the first of
+// the process, which carries no earlier lateness, ends no earlier than their lengths added up.
 TEST(RealPause, LastsItsLengthAndARunOfPausesTheirLengthsAddedUp) {
-  // The first pause of the process carries no earlier wake's lateness: it lasts its length at
-  // least. Later ones may end early by what the wake before them was late.
-  const auto first_start = std::chrono::steady_clock::now();
+  const auto run_start = std::chrono::steady_clock::now();
   Pause(30);
-  const double first_ms = MsSince(first_start);
+  const double first_ms = MsSince(run_start);
   EXPECT_GE(first_ms, 30);
   EXPECT_LT(first_ms, 30 + 20);
 
-  const std::vector<std::uint16_t> run_ms = {1, 10, 0, 50, 3, 20};
-  double lengths_ms = 0;
-  const auto run_start = std::chrono::steady_clock::now();
-  for (const std::uint16_t pause_ms : run_ms) {
+  double lengths_ms = 30;
+  for (const std::uint16_t pause_ms : {1, 10, 0, 50, 3, 20}) {
     const auto start = std::chrono::steady_clock::now();
     Pause(pause_ms);
     EXPECT_LT(MsSince(start), pause_ms + 20) << pause_ms << " ms";
