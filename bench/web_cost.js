@@ -1,6 +1,6 @@
 // The processor time the web page costs in Debian's Chromium (headless), played on the real
 // clock: the time of all the browser's processes over 60 s windows of a blank page, the report,
-// the graphics show and the finished page, in one run of about seven minutes, against the blank
+// two stretches of the graphics show and the finished page, in one run of about seven minutes, against the blank
 // page. Run by hand, with the web tests' driver installed (scripts/test does that):
 //   NODE_PATH=build/web-driver/node_modules node bench/web_cost.js build-web/intro.html
 'use strict';
@@ -72,14 +72,17 @@ async function measure(what) {
     const at = (ms) => new Promise((resolve) => setTimeout(resolve, Math.max(0, startMs + ms - Date.now())));
     await at(20000);
     const report = await measure('report (20 to 80 s)');
+    await at(115000);
+    const graphics = await measure('graphics: title card to bouncing line (115 to 175 s)');
     await at(190000);
-    const graphics = await measure('graphics: line snakes (190 to 250 s)');
+    const snakes = await measure('graphics: line snakes (190 to 250 s)');
     await page.waitForFunction(() => document.documentElement.dataset.exitCode !== undefined,
       null, { timeout: 400000, polling: 5000 });
     await at(330000);
     const finished = await measure('finished page (330 to 390 s)');
     console.log(`above the blank page: report ${(report - blank).toFixed(2)}%, graphics ` +
-      `${(graphics - blank).toFixed(2)}%, finished page ${(finished - blank).toFixed(2)}%`);
+      `${(graphics - blank).toFixed(2)}% and ${(snakes - blank).toFixed(2)}%, finished page ` +
+      `${(finished - blank).toFixed(2)}%`);
   } finally {
     await browser.close();
   }
