@@ -1,7 +1,8 @@
 // The processor time the web page costs in Debian's Chromium (headless), played on the real
 // clock: the time of all the browser's processes over 60 s windows of a blank page, the report,
-// two stretches of the graphics show and the finished page, in one run of about seven minutes, against the blank
-// page. Run by hand, with the web tests' driver installed (scripts/test does that):
+// two stretches of the graphics show and the finished page, in one run of about seven minutes,
+// against the blank page. Run by hand, with the web tests' driver installed (scripts/test does
+// that):
 //   NODE_PATH=build/web-driver/node_modules node bench/web_cost.js build-web/intro.html
 'use strict';
 const fs = require('node:fs');

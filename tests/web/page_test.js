@@ -237,7 +237,9 @@ function flickerInstants(record) {
 }
 
 // Instants inside pauses, away from any pause's ends: each scene's pause length is given, and
-// an instant is that many whole pauses plus a half into the scene.
+// an instant is that many whole pauses plus a half into the scene. A still is the screen as of
+// the last refresh of the 60 Hz grid at or before its instant, so a refresh must fall between
+// the pause's start and the instant.
 function graphicsInstants(record) {
   const into = (call, ms) => Math.round(record.calls[call].startMs + ms);
   return [
@@ -249,7 +251,10 @@ function graphicsInstants(record) {
     { what: 'line snakes of 10 on white (random)', atMs: into(9, 400 * 50 + 25) },
     { what: 'line snakes of 15 on black (random)', atMs: into(11, 700 * 50 + 25) },
     { what: 'second caption card', atMs: into(13, 2500) },
-    { what: 'square spiral', atMs: into(14, 120 * 10 + 5) },
+    // Its pauses of 10 ms are shorter than a refresh: this one begins on a refresh, as every
+    // fifth does (three refreshes are 50 ms).
+    { what: 'square spiral', atMs: into(14, 119 * 10 + 5) },
+    ...flickerInstants(record),
     { what: 'credits in the flickered red (random)', atMs: into(16, 2500) },
     { what: 'finished credits card', atMs: into(16, 5000 + 9 * 2000 + 4000) },
   ];
