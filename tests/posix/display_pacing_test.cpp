@@ -59,6 +59,7 @@ TEST(RealPause, DrawingBetweenPausesIsShownAtTheRefreshesItRunsPast) {
   // Each write to a palette entry after the first waits for the next refresh of the 60 Hz grid:
   // eleven of them wait through ten refreshes and a part of one (less what the wake before them
   // was late by), and eleven at most.
+  const int before_palette = presents;
   const auto palette_start = std::chrono::steady_clock::now();
   for (std::int16_t colour = 1; colour <= 12; ++colour)
     SetPalette(1, colour);
@@ -67,6 +68,8 @@ TEST(RealPause, DrawingBetweenPausesIsShownAtTheRefreshesItRunsPast) {
           .count();
   EXPECT_GE(palette_ms, 9.5 * 1000.0 / 60);
   EXPECT_LT(palette_ms, 11 * 1000.0 / 60 + 30);
+  EXPECT_GE(presents - before_palette, 11)
+      << "each palette set is shown at the refresh it waited for";
   backend::CloseDisplay();
 }
 
