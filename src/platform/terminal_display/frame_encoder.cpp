@@ -11,11 +11,45 @@
 #include "platform/terminal_display/sixel_encoder.h"
 
 namespace intro::terminal_display {
+namespace {
 
-FrameEncoder StartFrames(DisplayKind kind, PictureScale scale) {
+// The changed cells of each text row as one image placed at its first cell; adjacent rows whose
+// changed cells span the same columns share an image. Where the cells are not known, one image
+// of whole rows from the top-left corner.
+std::string EncodeSixelRows(const IndexedPicture& shown, const Colours& colours,
+                            const PictureSizing& sizing, int row_height_px,
+                            const std::vector<ChangedSpan>& rows) {
+  const int column_px = sizing.column_width_px;
+  const auto box_of = [&](const ChangedSpan& row) {
+    if (column_px == 0) return PixelBox{0, 0, shown.width_px, shown.height_px};
+    return PixelBox{row.left_px / column_px * column_px, row.group * row_height_px,
+                    std::min((row.right_px / column_px + 1) * column_px, shown.width_px),
+                    std::min((row.group + 1) * row_height_px, shown.height_px)};
+  };
+  std::string frame;
+  for (std::size_t first = 0; first < rows.size();) {
+    PixelBox box = box_of(rows[first]);
+    std::size_t next = first + 1;
+    for (; next < rows.size() && rows[next].group == rows[next - 1].group + 1; ++next) {
+      const PixelBox below = box_of(rows[next]);
+      if (below.left_px != box.left_px || below.right_px != box.right_px) break;
+      box.bottom_px = below.bottom_px;
+    }
+    frame += "\x1b[" + std::to_string(rows[first].group + 1) + ';' +
+             std::to_string(column_px == 0 ? 1 : box.left_px / column_px + 1) + 'H';
+    frame += EncodeSixelImage(shown, colours, box);
+    first = next;
+  }
+  return frame;
+}
+
+}  // namespace
+
+FrameEncoder StartFrames(DisplayKind kind, PictureSizing sizing) {
   FrameEncoder encoder;
   encoder.kind = kind;
-  encoder.scale = scale;
+  encoder.sizing = sizing;
+  const PictureScale scale = sizing.scale;
   encoder.surface = BlankPicture(kSurfaceWidthPx, kSurfaceHeightPx);
   const int width_px = ShownLength(kSurfaceWidthPx, scale);
   const int height_px = ShownLength(kSurfaceHeightPx, scale);
@@ -33,18 +67,19 @@ std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const
   const std::size_t end_pixel = static_cast<std::size_t>(changed.bottom + 1) * kSurfaceWidthPx;
   std::copy(pixels + first_pixel, pixels + end_pixel,
             encoder.surface.colour_numbers.begin() + first_pixel);
-  const PictureScale scale = encoder.scale;
+  const PictureScale scale = encoder.sizing.scale;
   RenderRows(encoder.surface, colours, scale, changed.top, changed.bottom, encoder.shown);
   const int first_row = changed.top * scale.multiple / scale.fraction;
   const int last_row = ((changed.bottom + 1) * scale.multiple - 1) / scale.fraction;
-  const int group_px = encoder.kind == DisplayKind::blocks ? kCellHeightPx : kSixelBandHeightPx;
+  const int group_px =
+      encoder.sizing.row_height_px > 0 ? encoder.sizing.row_height_px : encoder.shown.height_px;
   const std::vector<ChangedSpan> spans = ChangedSpans(
       encoder.shown, colours, encoder.sent, encoder.sent_colours, group_px, first_row, last_row);
   std::string frame;
   if (!spans.empty()) {
     switch (encoder.kind) {
       case DisplayKind::sixel:
-        frame = "\x1b[H" + EncodeSixelBands(encoder.shown, colours, spans);
+        frame = EncodeSixelRows(encoder.shown, colours, encoder.sizing, group_px, spans);
         break;
       case DisplayKind::kitty:
         frame = "\x1b[H" + EncodeKittyImage(encoder.shown, colours);
