@@ -186,6 +186,8 @@ struct Raster {
 // Decodes one image laid at (`left_px`, `top_px`); every pixel of its raster must be set once and
 // none outside it, so that a terminal that replaces the cells under an image shows it alike.
 void DecodeSixel(const std::string& image, SixelScreen& screen, int left_px = 0, int top_px = 0) {
+  ASSERT_TRUE(left_px >= 0 && top_px >= 0)
+      << "an image laid off the screen at " << left_px << "," << top_px;
   ASSERT_EQ(image.rfind("\x1bP0;1;0q", 0), 0u) << "no sixel start with transparent pixels";
   ASSERT_EQ(image.substr(image.size() - 2), "\x1b\\");
   std::size_t at = std::string("\x1bP0;1;0q").size();
