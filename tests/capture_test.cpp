@@ -24,6 +24,7 @@
 #include "capture_support.h"
 #include "platform/font.h"
 #include "platform/graph.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
 #include "tools/capture_options.h"
 
@@ -41,8 +42,6 @@ using testing::RgbFrame;
 using testing::ShellQuoted;
 using testing::VideoToolsAtHand;
 using testing::WorkRoot;
-
-constexpr std::int64_t kNsPerMs = 1'000'000;
 
 // --- The command line, read without running anything ---
 

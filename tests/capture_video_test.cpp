@@ -15,6 +15,7 @@
 #include "platform/font.h"
 #include "platform/graph.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
 #include "tools/text_screen.h"
 #include "tools/video_encoder.h"
@@ -32,7 +33,6 @@ using testing::RgbFrame;
 using testing::VideoToolsAtHand;
 using testing::WorkRoot;
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kRed{170, 0, 0};
 

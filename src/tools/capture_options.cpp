@@ -2,6 +2,7 @@
 // command line is refused before any file or directory is made.
 #include "tools/capture_options.h"
 #include "platform/backend.h"
+#include "platform/pacing/time_units.h"
 
 #include <array>
 #include <charconv>
@@ -14,8 +15,6 @@
 namespace intro::capture {
 namespace {
 
-constexpr std::int64_t kNsPerUs = 1'000;
-constexpr std::int64_t kNsPerMs = 1'000'000;
 // Instants are kept in nanoseconds, which bounds the milliseconds they can name.
 constexpr std::int64_t kLargestInstantMs = std::numeric_limits<std::int64_t>::max() / kNsPerMs;
 constexpr int kLowestRefreshHz = 1;

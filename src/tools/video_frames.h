@@ -32,7 +32,6 @@ ChangedArea ShownDifference(const ShownFrame& shown, FramePixels pixels,
 // Makes `shown` hold `pixels` in `colours`, copying only the area `changed`.
 void TakeFrame(ShownFrame& shown, FramePixels pixels,
                const std::array<Rgb, kPaletteEntries>& colours, const ChangedArea& changed);
-ChangedArea Union(const ChangedArea& one, const ChangedArea& other);
 
 // Luma and the two colour differences of BT.709 at limited range (16..235, 16..240), rounded.
 struct YCbCr {

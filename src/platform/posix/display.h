@@ -1,16 +1,16 @@
 // The seam between the POSIX program and the displays it can show the graphics on. A display
-// (the SDL window, or another) lives in a folder of its own, fills in a Display and registers it;
-// linking its CMake target into the program is all it takes. At graphics start the program opens
-// the registered display of lowest preference that opens. The POSIX part keeps the pacing: when
-// to show the surface (at pauses, and at the refreshes a long stretch of drawing runs past), the
-// mark that it was shown, and the waits between the display's events.
+// (the SDL window, or another) lives in a folder of its own, fills in a DisplayHooks and registers
+// it; linking its CMake target into the program is all it takes. At graphics start the program
+// opens the registered display of lowest preference that opens. The POSIX part keeps the pacing:
+// when to show the surface (at pauses, and at the refreshes a long stretch of drawing runs past),
+// the mark that it was shown, and the waits between the display's events.
 #pragma once
 
 #include <cstdint>
 
 namespace intro::posix {
 
-struct Display {
+struct DisplayHooks {
   // Displays are tried from the lowest preference up.
   int preference;
   // Opens the display; false, with nothing left open, when it cannot show anything here.
@@ -28,8 +28,8 @@ struct Display {
   bool (*service_events)();
   // A descriptor that turns readable when events arrive, for the pause to wait on; -1 for none.
   int (*event_fd)();
-  // The time between the display's refreshes, once open.
-  std::int64_t (*refresh_interval_ns)();
+  // How many times a second the display refreshes, once open.
+  int (*refresh_hz)();
   // For a display in the terminal itself; null for one that leaves the terminal alone.
   // From the handler of a signal that ends or stops the process: puts right what the display
   // changed in the terminal (a picture drawn there, the cursor hidden). Async-signal-safe.
@@ -45,7 +45,7 @@ struct Display {
 };
 
 // Call from the initialiser of a constant at namespace scope in the display's own file.
-bool RegisterDisplay(const Display& display);
+bool RegisterDisplay(const DisplayHooks& display);
 
 // INTRO_DISPLAY names the one display to open (window, sixel, kitty, blocks); any other value
 // names none. Its value, or null when it is not set.
@@ -70,7 +70,10 @@ void ServiceDisplay();
 // true unless the time alone ended it. Unless the display announces all its events on its
 // descriptor, it ends every 10 ms.
 bool WaitForDisplayEvents(std::int64_t until_ns);
-// Marks the end of a pause: the drawing that follows starts a new stretch of drawing.
-void DrawingResumes();
+// When a pause of `pause_ms` that begins now ends, on the show's clock.
+std::int64_t PauseDeadlineNs(std::uint16_t pause_ms);
+// Marks the end of a pause meant to end at `deadline_ns`: the drawing that follows starts a new
+// stretch of drawing.
+void PauseEnds(std::int64_t deadline_ns);
 
 }  // namespace intro::posix

@@ -15,11 +15,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/pacing/show_clock.h"
+#include "platform/pacing/time_units.h"
 #include "platform/posix/display.h"
 #include "platform/surface.h"
 #include "platform/terminal_display/frame_encoder.h"
@@ -32,7 +33,6 @@
 namespace intro::terminal_display {
 namespace {
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
 // A terminal that takes a frame in but never answers the status request after it still gets
 // the next frame after this long.
 constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
@@ -40,7 +40,7 @@ constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
 // handler, this long.
 constexpr std::int64_t kLeavingTimeoutNs = 1000 * kNsPerMs;
 constexpr int kLeavingOnSignalTimeoutMs = 200;
-constexpr std::int64_t kRefreshIntervalNs = 1'000'000'000 / 60;
+constexpr int kRefreshHz = 60;
 // Tried after the window.
 constexpr int kTerminalPreference = 20;
 
@@ -50,7 +50,7 @@ constexpr std::string_view kStart = "\x1b[?25l\x1b[2J\x1b[H";
 constexpr std::string_view kCancelImage = "\x18\x1b\\";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
-struct Display {
+struct DisplayState {
   DisplayKind kind = DisplayKind::none;
   PictureSizing sizing;
   FrameEncoder frames;
@@ -63,7 +63,7 @@ struct Display {
   std::string unread;
 };
 
-Display display;
+DisplayState display;
 // The descriptor, for the signal handlers; -1 while closed.
 volatile sig_atomic_t display_fd = -1;
 volatile sig_atomic_t display_is_kitty = 0;
@@ -71,22 +71,6 @@ volatile sig_atomic_t resized = 0;
 
 int Descriptor() {
   return display_fd;
-}
-
-std::int64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-void Merge(ChangedArea& into, const ChangedArea& area) {
-  if (area.Empty()) return;
-  if (into.Empty()) {
-    into = area;
-    return;
-  }
-  into = ChangedArea{std::min(into.left, area.left), std::min(into.top, area.top),
-                     std::max(into.right, area.right), std::max(into.bottom, area.bottom)};
 }
 
 // Writes what the terminal takes now; true when nothing is left to write.
@@ -131,7 +115,7 @@ bool ReadStatusAnswers(TerminalAnswers& answers) {
 // Writes everything, waiting for the terminal to take it until `deadline_ns` at most.
 void WriteAllBefore(std::int64_t deadline_ns) {
   while (!WriteSome()) {
-    const std::int64_t left_ns = deadline_ns - NowNs();
+    const std::int64_t left_ns = deadline_ns - ShowClockNowNs();
     if (left_ns <= 0) return;
     pollfd wait{Descriptor(), POLLOUT, 0};
     poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1);
@@ -140,7 +124,7 @@ void WriteAllBefore(std::int64_t deadline_ns) {
 
 // Reads what comes until `until_ns` at most.
 void ReadUntil(std::int64_t until_ns, std::string& into) {
-  const std::int64_t left_ns = until_ns - NowNs();
+  const std::int64_t left_ns = until_ns - ShowClockNowNs();
   if (left_ns <= 0) return;
   pollfd wait{Descriptor(), POLLIN, 0};
   if (poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1) <= 0) return;
@@ -166,12 +150,12 @@ bool Choose(std::optional<DisplayKind> requested) {
   }
   TerminalAnswers answers;
   if (requested != DisplayKind::blocks) {
-    const std::int64_t asked_ns = NowNs();
+    const std::int64_t asked_ns = ShowClockNowNs();
     display.output += TerminalQuestions(
         requested, InMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY")),
         window.width_px > 0 && window.height_px > 0);
     WriteAllBefore(asked_ns + kAnswerTimeoutNs);
-    answers = AwaitAnswers(AnswerChannel{NowNs, ReadUntil}, asked_ns, display.unread);
+    answers = AwaitAnswers(AnswerChannel{ShowClockNowNs, ReadUntil}, asked_ns, display.unread);
   }
   const DisplayKind kind = requested ? *requested : TerminalGraphics(answers);
   const std::optional<PictureSizing> sizing = SizePicture(kind, window, answers);
@@ -197,13 +181,13 @@ bool Open() {
   if (requested == DisplayKind::none) return false;
   const int fd = fcntl(posix::TerminalDescriptor(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
-  display = Display{};
+  display = DisplayState{};
   display_fd = fd;
   tcflush(fd, TCIFLUSH);
   if (!Choose(requested)) {
     close(fd);
     display_fd = -1;
-    display = Display{};
+    display = DisplayState{};
     return false;
   }
   display_is_kitty = display.kind == DisplayKind::kitty ? 1 : 0;
@@ -224,26 +208,26 @@ void Close() {
   if (display.output_written > 0) leaving += kCancelImage;
   if (display.kind == DisplayKind::kitty) leaving += kKittyDeleteImages;
   leaving += kLeave;
-  const std::int64_t deadline_ns = NowNs() + kLeavingTimeoutNs;
+  const std::int64_t deadline_ns = ShowClockNowNs() + kLeavingTimeoutNs;
   display.output = leaving;
   display.output_written = 0;
   WriteAllBefore(deadline_ns);
   // The answer to the last status request would otherwise reach the shell as typed keys.
   TerminalAnswers answers;
-  while (display.awaiting_answer && NowNs() < deadline_ns) {
+  while (display.awaiting_answer && ShowClockNowNs() < deadline_ns) {
     pollfd wait{Descriptor(), POLLIN, 0};
     if (poll(&wait, 1, 10) > 0 && ReadStatusAnswers(answers)) display.awaiting_answer = false;
   }
   tcflush(Descriptor(), TCIFLUSH);
   close(Descriptor());
   display_fd = -1;
-  display = Display{};
+  display = DisplayState{};
 }
 
 // Sends what changed since the last frame, unless the terminal has yet to take that one in: then
 // the changes wait for its answer.
 void Present() {
-  Merge(display.pending, Graphics().changed_since_shown);
+  display.pending = Union(display.pending, BoundingBox(Graphics().changed_tiles));
   if (!TerminalTakesFrames() || display.pending.Empty()) return;
   const std::string frame =
       EncodeFrame(display.frames, Graphics().pixels.data(), ShownColours(), display.pending);
@@ -253,7 +237,7 @@ void Present() {
   display.output += kStatusRequest;
   display.output_written = 0;
   display.awaiting_answer = true;
-  display.answer_due_ns = NowNs() + kStatusPatienceNs;
+  display.answer_due_ns = ShowClockNowNs() + kStatusPatienceNs;
   WriteSome();
 }
 
@@ -294,15 +278,15 @@ bool ServiceEvents() {
   const bool written = WriteSome();
   TerminalAnswers answers;
   if (ReadStatusAnswers(answers)) display.awaiting_answer = false;
-  if (written && display.awaiting_answer && NowNs() >= display.answer_due_ns) {
+  if (written && display.awaiting_answer && ShowClockNowNs() >= display.answer_due_ns) {
     display.awaiting_answer = false;
   }
   if (TerminalTakesFrames() && !display.pending.Empty()) Present();
   return false;
 }
 
-std::int64_t RefreshIntervalNs() {
-  return kRefreshIntervalNs;
+int RefreshHz() {
+  return kRefreshHz;
 }
 
 // Ends any image under way, clears the screen and shows the cursor. Async-signal-safe. A terminal
@@ -337,14 +321,14 @@ void TakeTerminalBack() {
 
 // The answers to the status requests arrive on the descriptor; the output waiting to be written
 // goes out at the next look, at least every 10 ms.
-[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
+[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::DisplayHooks{
     .preference = kTerminalPreference,
     .open = Open,
     .close = Close,
     .present = Present,
     .service_events = ServiceEvents,
     .event_fd = Descriptor,
-    .refresh_interval_ns = RefreshIntervalNs,
+    .refresh_hz = RefreshHz,
     .leave_on_signal = LeaveOnSignal,
     .take_terminal_back = TakeTerminalBack,
 });

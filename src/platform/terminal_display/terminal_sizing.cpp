@@ -12,9 +12,7 @@ std::optional<PictureSizing> SizePicture(DisplayKind kind, const WindowSize& win
                                          const TerminalAnswers& answers) {
   if (kind == DisplayKind::none || window.columns <= 0 || window.rows <= 0) return std::nullopt;
   if (kind == DisplayKind::blocks) {
-    return PictureSizing{
-        FitPicture(kSurfaceWidthPx, kSurfaceHeightPx, window.columns, window.rows * kCellHeightPx),
-        1, kCellHeightPx};
+    return PictureSizing{FitPicture(window.columns, window.rows * kCellHeightPx), 1, kCellHeightPx};
   }
   int cell_width_px = kAssumedCellWidthPx;
   int cell_height_px = kAssumedCellHeightPx;
@@ -41,8 +39,8 @@ std::optional<PictureSizing> SizePicture(DisplayKind kind, const WindowSize& win
     }
   }
   if (width_px <= 0 || height_px <= 0) return std::nullopt;
-  return PictureSizing{FitPicture(kSurfaceWidthPx, kSurfaceHeightPx, width_px, height_px),
-                       cell_known ? cell_width_px : 0, cell_known ? cell_height_px : 0};
+  return PictureSizing{FitPicture(width_px, height_px), cell_known ? cell_width_px : 0,
+                       cell_known ? cell_height_px : 0};
 }
 
 }  // namespace intro::terminal_display
