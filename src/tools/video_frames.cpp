@@ -11,6 +11,7 @@
 namespace intro::capture {
 namespace {
 
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr double kRedWeight = 0.2126;
 constexpr double kBlueWeight = 0.0722;
 constexpr double kGreenWeight = 1.0 - kRedWeight - kBlueWeight;
@@ -122,6 +123,18 @@ void TakeFrame(ShownFrame& shown, FramePixels pixels,
     std::memcpy(shown.pixels.data() + start, pixels.data() + start,
                 changed.right - changed.left + 1);
   }
+}
+
+std::array<std::uint8_t, kPaletteEntries> LowestEntriesOfEachColour(
+    const std::array<Rgb, kPaletteEntries>& colours) {
+  std::array<std::uint8_t, kPaletteEntries> lowest{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    int first = 0;
+    while (!(colours[first] == colours[entry]))
+      ++first;
+    lowest[entry] = static_cast<std::uint8_t>(first);
+  }
+  return lowest;
 }
 
 YCbCr Bt709LimitedFromRgb(Rgb rgb) {
