@@ -67,8 +67,7 @@ TEST(FitPicture, TakesTheLargestMultipleOrTheSmallestFractionThatFits) {
       {100, 80, {1, 7}},   {100, 68, {1, 8}},  {0, 0, {1, 1}},      {1280, 0, {1, 1}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FitPicture(c.width_px, c.height_px), c.scale)
-        << c.width_px << "x" << c.height_px;
+    EXPECT_EQ(FitPicture(c.width_px, c.height_px), c.scale) << c.width_px << "x" << c.height_px;
   }
   EXPECT_EQ(ShownLength(640, {1, 7}), 92);
   EXPECT_EQ(ShownLength(480, {1, 7}), 69);
@@ -183,8 +182,9 @@ struct Raster {
   int height_px = 0;
 };
 
-// Decodes one image laid at (`left_px`, `top_px`); every pixel of its raster must be set once and
-// none outside it, so that a terminal that replaces the cells under an image shows it alike.
+// Decodes one image laid at (`left_px`, `top_px`); every pixel of its raster must be set (a later
+// pass may set it again) and none outside it, so that a terminal that replaces the cells under an
+// image shows it alike.
 void DecodeSixel(const std::string& image, SixelScreen& screen, int left_px = 0, int top_px = 0) {
   ASSERT_TRUE(left_px >= 0 && top_px >= 0)
       << "an image laid off the screen at " << left_px << "," << top_px;
@@ -264,10 +264,10 @@ void DecodeSixel(const std::string& image, SixelScreen& screen, int left_px = 0,
   }
   ASSERT_GT(raster.width_px * raster.height_px, 0) << "no raster attributes";
   for (std::size_t n = 0; n < times_set.size(); ++n) {
-    ASSERT_EQ(times_set[n], 1) << "pixel " << n % raster.width_px << "," << n / raster.width_px
-                               << " of the raster set " << times_set[n] << " times";
+    ASSERT_GE(times_set[n], 1) << "pixel " << n % raster.width_px << "," << n / raster.width_px
+                               << " of the raster never set";
   }
-  ASSERT_EQ(screen.pixels_written - written_before, raster.width_px * raster.height_px);
+  ASSERT_GE(screen.pixels_written - written_before, raster.width_px * raster.height_px);
 }
 
 // Decodes a frame of images, each placed at a cell by a cursor move, onto the screen; where the

@@ -1,7 +1,7 @@
-// The sixel encoder. Each band is written colour by colour: a colour's pass starts at the
-// image's left edge, skips the columns before the first that holds the colour with empty sixels,
-// and ends at the last column holding it. Runs of one sixel are counted out with the repeat
-// introducer.
+// The sixel encoder. Each band is written colour by colour, its commonest colour first over the
+// whole band, then each other one over it: a colour's pass starts at the image's left edge, skips
+// the columns before the first that holds the colour with empty sixels, and ends at the last
+// column holding it. Runs of one sixel are counted out with the repeat introducer.
 #include "platform/terminal_display/sixel_encoder.h"
 
 #include <algorithm>
@@ -59,6 +59,7 @@ std::string EncodeSixelImage(const IndexedPicture& picture, const Colours& colou
     std::uint16_t used = 0;
     first_x.fill(width);
     last_x.fill(-1);
+    std::array<int, kPaletteEntries> pixels{};
     const int bottom = std::min(top + kSixelBandHeightPx, bottom_px);
     for (int y = top; y < bottom; ++y) {
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << (y - top));
@@ -66,18 +67,25 @@ std::string EncodeSixelImage(const IndexedPicture& picture, const Colours& colou
       for (int x = left; x < box.right_px; ++x) {
         const std::uint8_t colour = row[x];
         bits[colour][x] |= bit;
+        ++pixels[colour];
         used |= static_cast<std::uint16_t>(1u << colour);
         first_x[colour] = std::min(first_x[colour], x);
         last_x[colour] = std::max(last_x[colour], x);
       }
     }
     all_used |= used;
-    bool first_pass = true;
+    // The band's commonest colour goes first, over the whole band, and the others over it: the
+    // pattern of its pixels, the others' gaps, is never spelled out.
+    const int commonest =
+        static_cast<int>(std::max_element(pixels.begin(), pixels.end()) - pixels.begin());
+    body += '#';
+    AppendNumber(body, commonest);
+    AppendRun(body, static_cast<char>(kEmptySixel + (1 << (bottom - top)) - 1),
+              box.right_px - left);
+    std::fill(bits[commonest].begin() + left, bits[commonest].begin() + box.right_px, 0);
     for (int colour = 0; colour < kPaletteEntries; ++colour) {
-      if ((used & (1u << colour)) == 0) continue;
-      if (!first_pass) body += '$';
-      first_pass = false;
-      body += '#';
+      if ((used & (1u << colour)) == 0 || colour == commonest) continue;
+      body += "$#";
       AppendNumber(body, colour);
       std::vector<std::uint8_t>& rows = bits[colour];
       AppendRun(body, kEmptySixel, first_x[colour] - left);
