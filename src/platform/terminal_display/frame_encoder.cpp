@@ -13,34 +13,29 @@
 namespace intro::terminal_display {
 namespace {
 
-// The changed cells of each text row as one image placed at its first cell; adjacent rows whose
-// changed cells span the same columns share an image. Where the cells are not known, one image
-// of whole rows from the top-left corner.
-std::string EncodeSixelRows(const IndexedPicture& shown, const Colours& colours,
-                            const PictureSizing& sizing, int row_height_px,
-                            const std::vector<ChangedSpan>& rows) {
+// One image of the cells that changed, from the first text row that changed to the last, placed
+// at its top-left cell; where the cells are not known, one image of the whole picture from the
+// top-left corner. One image a frame: mlterm (3.9), sent some thousands of small images (one a
+// text row), draws no more of them and shows control sequences as text.
+std::string EncodeSixelCells(const IndexedPicture& shown, const Colours& colours,
+                             const PictureSizing& sizing, int row_height_px,
+                             const std::vector<ChangedSpan>& rows) {
   const int column_px = sizing.column_width_px;
-  const auto box_of = [&](const ChangedSpan& row) {
-    if (column_px == 0) return PixelBox{0, 0, shown.width_px, shown.height_px};
-    return PixelBox{row.left_px / column_px * column_px, row.group * row_height_px,
-                    std::min((row.right_px / column_px + 1) * column_px, shown.width_px),
-                    std::min((row.group + 1) * row_height_px, shown.height_px)};
-  };
-  std::string frame;
-  for (std::size_t first = 0; first < rows.size();) {
-    PixelBox box = box_of(rows[first]);
-    std::size_t next = first + 1;
-    for (; next < rows.size() && rows[next].group == rows[next - 1].group + 1; ++next) {
-      const PixelBox below = box_of(rows[next]);
-      if (below.left_px != box.left_px || below.right_px != box.right_px) break;
-      box.bottom_px = below.bottom_px;
+  PixelBox box{0, 0, shown.width_px, shown.height_px};
+  if (column_px > 0) {
+    int left_px = shown.width_px;
+    int right_px = 0;
+    for (const ChangedSpan& row : rows) {
+      left_px = std::min(left_px, row.left_px);
+      right_px = std::max(right_px, row.right_px);
     }
-    frame += "\x1b[" + std::to_string(rows[first].group + 1) + ';' +
-             std::to_string(column_px == 0 ? 1 : box.left_px / column_px + 1) + 'H';
-    frame += EncodeSixelImage(shown, colours, box);
-    first = next;
+    box = PixelBox{left_px / column_px * column_px, rows.front().group * row_height_px,
+                   std::min((right_px / column_px + 1) * column_px, shown.width_px),
+                   std::min((rows.back().group + 1) * row_height_px, shown.height_px)};
   }
-  return frame;
+  return "\x1b[" + std::to_string(column_px == 0 ? 1 : rows.front().group + 1) + ';' +
+         std::to_string(column_px == 0 ? 1 : box.left_px / column_px + 1) + 'H' +
+         EncodeSixelImage(shown, colours, box);
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const
   if (!spans.empty()) {
     switch (encoder.kind) {
       case DisplayKind::sixel:
-        frame = EncodeSixelRows(encoder.shown, colours, encoder.sizing, group_px, spans);
+        frame = EncodeSixelCells(encoder.shown, colours, encoder.sizing, group_px, spans);
         break;
       case DisplayKind::kitty:
         frame = "\x1b[H" + EncodeKittyImage(encoder.shown, colours);

@@ -1,7 +1,7 @@
 // Frames for the terminal: what the terminal was last sent, and the bytes that bring it from
-// there to the surface as it stands, in the display's protocol and at its scale. Sixel frames are
-// opaque images of the whole text rows that changed, each placed at its first row (or, where the
-// rows are not known, one image from the top-left corner down to the last row that changed).
+// there to the surface as it stands, in the display's protocol and at its scale. A sixel frame is
+// one opaque image of the cells that changed, placed at its top-left cell (where the cells are
+// not known, the whole picture from the top-left corner).
 #pragma once
 
 #include <cstdint>
