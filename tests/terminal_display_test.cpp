@@ -554,6 +554,8 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
       if (std::string_view(step.what) == "red turned green") colours[4] = ColourValueToRgb(2);
       const std::string frame = EncodeFrame(encoder, surface.data(), colours, step.changed);
       screen.pixels_written = 0;
+      // One image a frame: mlterm stops drawing after some thousands of small images.
+      EXPECT_EQ(frame.find("\x1bP"), frame.rfind("\x1bP")) << step.what;
       DecodeSixelFrame(frame, screen, sizing.column_width_px, sizing.row_height_px);
       ASSERT_EQ(screen.pixels_written_off_screen, 0);
       // A dot changes one cell (a shown pixel at a fraction may sit on a cell's edge: then two).
