@@ -11,7 +11,8 @@
 //   hidden    a hidden page standing still and going on where it stood
 //   late      timers that all wake late: the show keeps its timeline
 //   quiet     what wakes the page in pauses and once it has ended; no code evaluated from strings
-//   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, exit code 0
+//   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, which stays
+//             while the page is behind another tab, exit code 0
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
 'use strict';
@@ -716,7 +717,8 @@ async function testQuiet() {
 }
 
 // Debian's Firefox, driven by puppeteer-core over WebDriver BiDi, on the real clock run 10 times
-// as fast: the page plays, the title card comes exact, and the end shows exit code 0.
+// as fast: the page plays, the title card comes exact and stays while the page is behind another
+// tab, and the end shows exit code 0.
 async function testFirefox() {
   const puppeteer = require('puppeteer-core');
   const record = capture(path.join(workDir, 'firefox'));
@@ -747,6 +749,16 @@ async function testFirefox() {
     } while (result.differing !== 0 && Date.now() < titleDeadline);
     assert.equal(result.differing, 0, `the title card in Firefox: ${JSON.stringify(result)}`);
     console.log(`Firefox: the canvas equal to the still at ${titleMs} ms (title card)`);
+    // Behind another tab for 5 s, 50 s of the show, the page stands at the title card.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    result = await compareCanvas(page, still);
+    assert.equal(result.differing, 0, `the title card after 5 s behind a tab: ${JSON.stringify(result)}`);
+    await page.bringToFront();
+    await other.close();
+    console.log('Firefox: 5 s behind another tab, the page stood at the title card');
     await page.waitForFunction(() => document.documentElement.dataset.exitCode !== undefined,
       { timeout: record.calls[17].endMs / kSpeed + 30000, polling: 500 });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
