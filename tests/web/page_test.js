@@ -726,19 +726,23 @@ async function testFirefox() {
   capture(path.join(workDir, 'firefox'), [titleMs]);
   const still = readIndexedPng(path.join(workDir, 'firefox', `still-${titleMs}.png`));
   const kSpeed = 10;
+  const profile = fs.mkdtempSync(path.join(workDir, 'firefox-profile-'));
   const browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', executablePath: findOnPath('firefox-esr'),
-    userDataDir: fs.mkdtempSync(path.join(workDir, 'firefox-profile-')),
+    userDataDir: profile,
   });
   try {
     const page = await browser.newPage();
+    const url = `${pathToFileURL(pagePath).href}?play&speed=${kSpeed}`;
+    const requests = [];
+    page.on('request', (request) => requests.push(request.url()));
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => {
       if (message.type() === 'error') errors.push(`console: ${message.text()}`);
     });
     await page.setViewport({ width: 1280, height: 1024 });
-    await page.goto(`${pathToFileURL(pagePath).href}?play&speed=${kSpeed}`);
+    await page.goto(url);
     await page.waitForFunction(() => document.getElementById('console').textContent !== '');
     // The title card's text stands for 6 s of the show from its start: 600 ms here.
     const titleDeadline = Date.now() + (record.calls[4].startMs + 6000) / kSpeed + 10000;
@@ -763,9 +767,13 @@ async function testFirefox() {
       { timeout: record.calls[17].endMs / kSpeed + 30000, polling: 500 });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
     assert.deepEqual(errors, [], 'the page reported errors');
-    console.log('Firefox: the whole show played, exit code 0, no errors');
+    // Firefox reports the page's own data: URLs (its poster, its icon) as requests too.
+    assert.deepEqual(requests.filter((request) => request !== url && !request.startsWith('data:')), [],
+      'the page made requests of its own');
+    console.log('Firefox: the whole show played, exit code 0, no errors, no request but the page');
   } finally {
     await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
