@@ -39,8 +39,10 @@ struct Codec {
 
 // H.264 without B-frames: with them, an mp4 would give its last sample in decoding order, not the
 // last frame shown, the time left to the end, and the held last frame would come out short. VP9
-// in real-time mode at a quality at which every colour comes back within 4 of its own. An .avi is
-// ZMBV: the colour numbers and the palette of each frame, deflated, which decode back exactly.
+// lossless, in real-time mode: the converted frames come back as they went in, the palette
+// flicker too, and the whole programme takes no more room than at a quality that loses half the
+// flicker's pixels. An .avi is ZMBV: the colour numbers and the palette of each frame,
+// deflated, which decode back exactly.
 Codec CodecFor(VideoFormat format) {
   switch (format) {
     case VideoFormat::kMp4:
@@ -48,16 +50,12 @@ Codec CodecFor(VideoFormat format) {
       return {format == VideoFormat::kMp4 ? "mp4" : "matroska",
               "libx264",
               AV_PIX_FMT_YUV420P,
-              {{"preset", "veryfast"}, {"tune", "animation"}, {"crf", "20"}, {"bf", "0"}}};
+              {{"preset", "veryfast"}, {"tune", "animation"}, {"crf", "3"}, {"bf", "0"}}};
     case VideoFormat::kWebm:
       return {"webm",
               "libvpx-vp9",
               AV_PIX_FMT_YUV420P,
-              {{"deadline", "realtime"},
-               {"cpu-used", "8"},
-               {"row-mt", "1"},
-               {"crf", "24"},
-               {"b", "0"}}};
+              {{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"lossless", "1"}}};
     case VideoFormat::kAvi:
       return {"avi", "zmbv", AV_PIX_FMT_PAL8, {}};
     case VideoFormat::kGif:
