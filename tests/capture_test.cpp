@@ -1087,6 +1087,58 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{"webm", "284000", "284500", 2, false, true}),
     [](const auto& info) { return info.param.extension; });
 
+// The whole programme in the exact formats, the report's text screen included: every frame
+// decodes to the still of its instant. Long (a whole show, and a still for each of its thousands
+// of frames): run by the test CaptureWholeShowExact of the long label.
+class WholeShowExact : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WholeShowExact, DISABLED_EveryFrameIsTheStillOfItsInstant) {
+  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  const std::string extension = GetParam();
+  const fs::path video = WorkRoot() / ("whole-exact." + extension);
+  const Capture& recorded =
+      CaptureOnce("whole-exact-" + extension, {"--time", "12:34:56.78", "--video", video.string()});
+  ASSERT_EQ(recorded.run.exit_code, 0) << recorded.run.standard_error;
+  const ProbedVideo probed = ProbeVideo(video);
+  ASSERT_GT(probed.frame_s.size(), 4000u);
+  std::vector<std::string> arguments{"--time", "12:34:56.78"};
+  std::vector<std::int64_t> instants_ms;
+  for (const double frame_s : probed.frame_s) {
+    instants_ms.push_back((std::llround(frame_s * 1e6) + 999) / 1000);
+    arguments.insert(arguments.end(), {"--still", std::to_string(instants_ms.back())});
+  }
+  const Capture& stills = CaptureOnce("whole-exact-stills-" + extension, arguments);
+  ASSERT_EQ(stills.run.exit_code, 0) << stills.run.standard_error;
+  // Decoded one frame at a time: the whole show at once would not fit in memory.
+  const std::string command = "ffmpeg -v error -nostdin -i " + ShellQuoted(video) +
+                              " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -";
+  std::FILE* frames = popen(command.c_str(), "r");
+  ASSERT_NE(frames, nullptr);
+  std::vector<std::uint8_t> bytes(640 * 480 * 3);
+  std::size_t frame = 0;
+  int frames_differing = 0;
+  for (; std::fread(bytes.data(), 1, bytes.size(), frames) == bytes.size(); ++frame) {
+    ASSERT_LT(frame, instants_ms.size());
+    const std::vector<Rgb> expected =
+        StillRgb(ReadPicture(stills.dir / StillName(instants_ms[frame])));
+    int differing = 0;
+    for (std::size_t pixel = 0; pixel < expected.size(); ++pixel) {
+      const Rgb got{bytes[pixel * 3], bytes[pixel * 3 + 1], bytes[pixel * 3 + 2]};
+      differing += got == expected[pixel] ? 0 : 1;
+    }
+    frames_differing += differing == 0 ? 0 : 1;
+    EXPECT_EQ(differing, 0) << extension << " frame " << frame << " at " << instants_ms[frame]
+                            << " ms";
+  }
+  EXPECT_EQ(pclose(frames), 0);
+  EXPECT_EQ(frame, instants_ms.size());
+  std::cout << extension << ": " << frame << " frames, " << frames_differing
+            << " differing from the stills\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(ExactFormats, WholeShowExact, ::testing::Values("gif", "avi"),
+                         [](const auto& info) { return info.param; });
+
 // During the flicker each refresh shows the next palette; a still between two refreshes shows
 // the earlier one's, including at an instant the palette is written but not yet shown.
 TEST(CapturePictures, StillsOfTheFlickerChangeAtEachRefreshOnly) {
