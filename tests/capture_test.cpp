@@ -677,6 +677,21 @@ TEST(CapturePictures, StillsInTheReportShowItsTextScreenAsTheTextModeShowedIt) {
   EXPECT_TRUE(lit.pixels == expected);
 }
 
+// The report's first pause ends at 3000 ms, a refresh, with the next line written then: the
+// still at 3000 ms shows it, as does the one just before the next refresh; the one before shows
+// the screen of the pause.
+TEST(CapturePictures, AReportStillShowsWhatIsWrittenAtItsRefresh) {
+  const Capture& capture = CaptureOnce(
+      "report-refresh",
+      {"--time", "12:34:56.78", "--still", "2999", "--still", "3000", "--still", "3016"});
+  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  const auto shown = [&capture](std::int64_t ms) {
+    return ReadPicture(capture.dir / StillName(ms)).pixels;
+  };
+  EXPECT_TRUE(shown(3000) == shown(3016));
+  EXPECT_FALSE(shown(3000) == shown(2999));
+}
+
 TEST(CaptureProgram, AnOutputThatCannotBeWrittenFailsWithOneNamingIt) {
   // A file where the directory should go, a directory where a picture should go, and a file
   // where the video's directory should go.

@@ -165,18 +165,6 @@ struct VideoEncoder::Output {
     }
   }
 
-  // A frame that repeats the one before, at `tick`.
-  void WriteEmptyFrame(std::int64_t tick) {
-    if (!failure.empty()) return;
-    av_packet_unref(packet);
-    packet->pts = packet->dts = tick;
-    packet->duration = 1;
-    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-    packet->stream_index = stream->index;
-    const int written = av_interleaved_write_frame(muxer, packet);
-    if (written < 0) Fail("writing failed", written);
-  }
-
   // Hands the pending picture to the encoder, standing for `ticks`.
   void SendPending(std::int64_t ticks) {
     if (!failure.empty()) return;
@@ -211,8 +199,8 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
   out.scale = KeepsColourNumbers(video.format) ? 1 : video.scale;
   out.from_ns = from_ns;
   out.to_ns = to_ns;
-  // An .avi has a frame rate, not times: one tick a refresh, a refresh without a new picture an
-  // empty frame.
+  // An .avi has a frame rate, not times: one tick a refresh, the ticks a frame stands for
+  // after its own kept as frames that repeat it.
   out.ticks_per_second = video.format == VideoFormat::kGif   ? kGifTicksPerSecond
                          : video.format == VideoFormat::kAvi ? refresh_hz
                                                              : refresh_hz * kTicksPerRefresh;
@@ -325,9 +313,6 @@ std::string VideoEncoder::Finish() {
     if (flushed < 0) out.Fail("encoding failed", flushed);
     out.WritePackets();
   }
-  // An .avi's length is its count of frames: empty ones after the last hold it to the end.
-  if (out.format == VideoFormat::kAvi && end_tick - 1 > out.pending_tick)
-    out.WriteEmptyFrame(end_tick - 1);
   if (out.failure.empty()) {
     const int finished = av_write_trailer(out.muxer);
     if (finished < 0) out.Fail("writing failed", finished);
