@@ -1,12 +1,16 @@
-// The real program's pause on the system's monotonic clock, with no display open: a pause lasts
-// its length, a run of pauses their lengths added up, never less and only a little more. The
-// upper bounds leave room for a loaded machine; the lower ones are exact.
+// The real program's pause and show clock on the system's monotonic clock, with no display open:
+// a pause lasts its length, a run of pauses their lengths added up, never less and only a little
+// more, and the clock stands still while the program is stopped. The upper bounds leave room for
+// a loaded machine; the lower ones are exact.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
+#include "platform/pacing/time_units.h"
 #include "platform/pause.h"
+#include "platform/posix/clock.h"
 
 namespace intro {
 namespace {
@@ -35,6 +39,25 @@ TEST(RealPause, LastsItsLengthAndARunOfPausesTheirLengthsAddedUp) {
   const double run_took_ms = MsSince(run_start);
   EXPECT_GE(run_took_ms, lengths_ms);
   EXPECT_LT(run_took_ms, lengths_ms + 30);
+}
+
+// The stop handler stops the show's clock and the continue handler sets it going again, so that a
+// pause under way when the program was stopped goes on with what was left of it.
+TEST(RealPause, TheShowClockStandsStillWhileTheProgramIsStopped) {
+  const std::int64_t before_ns = ShowClockNowNs();
+  posix::ClockStops();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  posix::ClockGoesOn();
+  const std::int64_t stopped_for_ns = ShowClockNowNs() - before_ns;
+  EXPECT_GE(stopped_for_ns, 0);
+  EXPECT_LT(stopped_for_ns, 20 * kNsPerMs);
+
+  // Running again, it keeps the system's pace.
+  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t start_ns = ShowClockNowNs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const double clock_ms = static_cast<double>(ShowClockNowNs() - start_ns) / kNsPerMs;
+  EXPECT_NEAR(clock_ms, MsSince(start), 1);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 #include "platform/changed_tiles.h"
 #include "platform/early_end.h"
+#include "platform/pacing/show_clock.h"
+#include "platform/pacing/time_units.h"
 #include "platform/picture_layout.h"
 #include "platform/posix/display.h"
 #include "platform/sdl/window_icon.h"
@@ -35,7 +37,7 @@ namespace {
 constexpr int kDefaultRefreshHz = 60;
 // How long a new window waits for the window manager to tell the size of its frame; without a
 // window manager it has none, and the window is placed after this wait.
-constexpr Uint64 kFrameWaitMs = 100;
+constexpr std::int64_t kFrameWaitNs = 100 * kNsPerMs;
 // Tried before displays that show the graphics in the terminal.
 constexpr int kWindowPreference = 10;
 
@@ -106,9 +108,9 @@ void FitWorkArea() {
   int left = 0;
   int bottom = 0;
   int right = 0;
-  const Uint64 since_ms = SDL_GetTicks64();
+  const std::int64_t since_ns = ShowClockNowNs();
   while (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
-         top + left + bottom + right == 0 && SDL_GetTicks64() - since_ms < kFrameWaitMs) {
+         top + left + bottom + right == 0 && ShowClockNowNs() - since_ns < kFrameWaitNs) {
     SDL_Delay(1);
     SDL_PumpEvents();
   }
