@@ -34,6 +34,11 @@ const std::set<std::string> kBackendHeaders = {
     "platform/machine_state.h", "platform/scene_calls.h",   "platform/system_time.h",
     "platform/changed_tiles.h", "platform/picture_layout.h"};
 
+// Windows' own headers, which only the Windows program's folder includes.
+const std::set<std::string> kWindowsHeaders = {"windows.h", "timeapi.h",         "mmsystem.h",
+                                               "dwmapi.h",  "shellscalingapi.h", "winuser.h"};
+const std::string kWindowsFolder = "platform/windows";
+
 struct FolderRule {
   // The folder, relative to src/; a rule for "platform/*" holds for every folder within platform/.
   std::string folder;
@@ -63,6 +68,13 @@ const std::vector<FolderRule>& Rules() {
       {"platform", {}, Union(kPlainStandardHeaders, {"csignal", "ctime"}), false},
       // A POSIX display plugs into the POSIX part through its seam.
       {"platform/*", Union(kBackendHeaders, {"platform/posix/display.h"}), {}, true},
+      // The Windows program shows its window through the same seam, and times it with the same
+      // pacing on a clock of its own.
+      {"platform/windows",
+       Union(kBackendHeaders,
+             {"platform/posix/display.h", "platform/posix/clock.h", "platform/posix/terminal.h"}),
+       {},
+       true},
       // The capture tool draws the report's text screen with the show's own glyphs.
       {"tools",
        {"platform/backend.h", "platform/surface.h", "platform/machine_state.h",
@@ -103,6 +115,8 @@ TEST(Layout, EachFolderIncludesOnlyWhatItsRuleAllows) {
          it != std::sregex_iterator(); ++it) {
       const std::string header = (*it)[2];
       if ((*it)[1] == "<") {
+        EXPECT_TRUE(folder == kWindowsFolder || !kWindowsHeaders.contains(header))
+            << relative << " includes <" << header << ">, which only " << kWindowsFolder << " may";
         EXPECT_TRUE(rule->system_headers.empty() || rule->system_headers.contains(header))
             << relative << " includes <" << header << ">";
       } else {

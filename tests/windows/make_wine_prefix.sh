@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Prepares the wine prefix the tests of intro.exe copy: made once, quietly, with no window, no
+# prompt and no network (no Mono or Gecko looked for); quick when it is there already.
+# Usage: make_wine_prefix.sh TEMPLATE_DIR
+set -euo pipefail
+template=$1
+[ -f "$template/.intro-ready" ] && exit 0
+rm -rf "$template" "$template.part"
+export WINEPREFIX=$template.part WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+env -u DISPLAY -u WAYLAND_DISPLAY wineboot --init >"$template.log" 2>&1 ||
+  { cat "$template.log" >&2; exit 1; }
+wineserver -w
+touch "$WINEPREFIX/.intro-ready"
+mv "$WINEPREFIX" "$template"
