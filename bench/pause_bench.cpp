@@ -46,9 +46,9 @@ int main() {
     std::vector<double> overshoot_ms;
     for (int sample = 0; sample < run.samples; ++sample) {
       if (window) intro::PutPixel(static_cast<std::int16_t>(sample % 640), 240, 4);
-      const std::int64_t start_ns = intro::posix::MonotonicNowNs();
+      const std::int64_t start_ns = intro::ShowClockNowNs();
       intro::Pause(run.pause_ms);
-      overshoot_ms.push_back((intro::posix::MonotonicNowNs() - start_ns) / 1e6 - run.pause_ms);
+      overshoot_ms.push_back((intro::ShowClockNowNs() - start_ns) / 1e6 - run.pause_ms);
     }
     std::printf("%8u %8d %12.4f %12.4f\n", run.pause_ms, run.samples, Percentile(overshoot_ms, 0.5),
                 Percentile(overshoot_ms, 0.99));
@@ -56,7 +56,7 @@ int main() {
   for (const bool drawing : {false, true}) {
     constexpr int kCpuPauses = 100;
     const double cpu_before = CpuSeconds();
-    const std::int64_t wall_before_ns = intro::posix::MonotonicNowNs();
+    const std::int64_t wall_before_ns = intro::ShowClockNowNs();
     for (int pause = 0; pause < kCpuPauses; ++pause) {
       if (drawing) {
         intro::SetColor(static_cast<std::uint16_t>(pause % 2 == 0 ? 4 : 0));
@@ -64,7 +64,7 @@ int main() {
       }
       intro::Pause(50);
     }
-    const double wall_s = (intro::posix::MonotonicNowNs() - wall_before_ns) / 1e9;
+    const double wall_s = (intro::ShowClockNowNs() - wall_before_ns) / 1e9;
     std::printf("cpu while pausing 50 ms at a time, %s: %.2f%% of one core\n",
                 drawing ? "a diagonal line drawn and erased in turn" : "nothing drawn",
                 100.0 * (CpuSeconds() - cpu_before) / wall_s);

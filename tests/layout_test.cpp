@@ -30,9 +30,10 @@ const std::set<std::string> kInterfaceHeaders = {"platform/graph.h", "platform/c
 // What a backend may include from outside its own folder; a display also finds there where its
 // changed tiles and its picture lie.
 const std::set<std::string> kBackendHeaders = {
-    "platform/backend.h",       "platform/surface.h",       "platform/early_end.h",
-    "platform/machine_state.h", "platform/scene_calls.h",   "platform/system_time.h",
-    "platform/changed_tiles.h", "platform/picture_layout.h"};
+    "platform/backend.h",           "platform/surface.h",          "platform/early_end.h",
+    "platform/machine_state.h",     "platform/scene_calls.h",      "platform/system_time.h",
+    "platform/changed_tiles.h",     "platform/picture_layout.h",   "platform/pacing/pacing.h",
+    "platform/pacing/show_clock.h", "platform/pacing/time_units.h"};
 
 // Windows' own headers, which only the Windows program's folder includes.
 const std::set<std::string> kWindowsHeaders = {"windows.h", "timeapi.h",         "mmsystem.h",
@@ -62,10 +63,14 @@ const std::vector<FolderRule>& Rules() {
        Union(kInterfaceHeaders,
              {"platform/exit.h", "platform/scene_calls.h", "platform/backend.h",
               "report/startup_report.h", "scenes/caption_cards.h", "scenes/scenes.h"}),
-       kPlainStandardHeaders, false},
+       // main prints the texts of --help and --version.
+       Union(kPlainStandardHeaders, {"cstdio"}), false},
       // The shared operations include one another; the system's time of day and the signal-safe
       // flag type are the only system services they touch.
       {"platform", {}, Union(kPlainStandardHeaders, {"csignal", "ctime"}), false},
+      // The pacing is arithmetic and bookkeeping on the times a backend hands it: it reads no
+      // clock and waits for nothing.
+      {"platform/pacing", {}, kPlainStandardHeaders, false},
       // A POSIX display plugs into the POSIX part through its seam.
       {"platform/*", Union(kBackendHeaders, {"platform/posix/display.h"}), {}, true},
       // The Windows program shows its window through the same seam, and times it with the same
@@ -78,8 +83,9 @@ const std::vector<FolderRule>& Rules() {
       // The capture tool draws the report's text screen with the show's own glyphs.
       {"tools",
        {"platform/backend.h", "platform/surface.h", "platform/machine_state.h",
-        "platform/console.h", "platform/font.h", "platform/system_time.h",
-        "platform/virtual/virtual_machine.h", "driver/show.h"},
+        "platform/pacing/pacing.h", "platform/pacing/time_units.h", "platform/console.h",
+        "platform/font.h", "platform/system_time.h", "platform/virtual/virtual_machine.h",
+        "driver/show.h"},
        {},
        true},
   };

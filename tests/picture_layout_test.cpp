@@ -42,5 +42,85 @@ TEST(WholeMultipleFitting, IsLimitedByTheTighterSide) {
   }
 }
 
+TEST(WindowSizeFitting, TakesTheLargestWholeMultipleThatFitsWithTheFrameElse4To3) {
+  const struct {
+    PixelSize usable, frame, window;
+  } cases[] = {
+      {{1280, 1024}, {0, 0}, {1280, 960}},
+      // A 50 px panel and a frame with a title bar: twice the picture would overlap the panel.
+      {{1280, 974}, {2, 22}, {640, 480}},
+      {{1282, 982}, {2, 22}, {1280, 960}},
+      {{3840, 2160}, {10, 30}, {2560, 1920}},
+      {{640, 480}, {0, 0}, {640, 480}},
+      // Smaller than the picture with the frame: the largest 4:3 inside that fits.
+      {{640, 480}, {2, 24}, {608, 456}},
+      {{320, 240}, {2, 24}, {288, 216}},
+      {{0, 0}, {2, 24}, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowSizeFitting(c.usable, c.frame), c.window)
+        << c.usable.width_px << "x" << c.usable.height_px << " less " << c.frame.width_px << "x"
+        << c.frame.height_px;
+  }
+}
+
+TEST(ShownAreaOf, CoversEveryShownPixelTheRectangleFallsInto) {
+  const struct {
+    const char* what;
+    PicturePlace place;
+    SurfaceRect rect;
+    ShownArea shown;
+  } cases[] = {
+      {"as it is", {0, 0, 640, 480}, {16, 8, 48, 24}, {16, 8, 32, 16}},
+      {"doubled and centred, first tile", {160, 120, 1280, 960}, {0, 0, 16, 8}, {160, 120, 32, 16}},
+      {"doubled and centred, last tile",
+       {160, 120, 1280, 960},
+       {624, 472, 640, 480},
+       {1408, 1064, 32, 16}},
+      {"doubled, two rows of tiles", {0, 0, 1280, 960}, {0, 8, 16, 24}, {0, 16, 32, 32}},
+      {"stretched to 800x600", {0, 50, 800, 600}, {0, 0, 16, 8}, {0, 50, 20, 10}},
+      {"halved", {0, 0, 320, 240}, {16, 8, 32, 16}, {8, 4, 8, 4}},
+      {"shrunk, last tile", {0, 0, 608, 456}, {624, 472, 640, 480}, {592, 448, 16, 8}},
+      {"shrunk, one pixel sharing its shown pixel", {0, 0, 300, 225}, {0, 0, 1, 1}, {0, 0, 1, 1}},
+      {"shrunk, a pixel at the far corner",
+       {5, 7, 300, 225},
+       {639, 479, 640, 480},
+       {304, 231, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShownAreaOf(GridOf(c.place), c.rect), c.shown) << c.what;
+  }
+}
+
+TEST(BrightestInBlock, TakesTheColourThatShowsBrightestTiesToTheHigherNumber) {
+  std::array<Rgb, kPaletteEntries> colours{};
+  colours[1] = {0, 0, 170};
+  colours[4] = {170, 0, 0};
+  colours[9] = {170, 0, 0};
+  colours[15] = {255, 255, 255};
+  // Rows of 4 colour numbers.
+  const std::uint8_t pixels[] = {
+      0, 0,  1, 4,  //
+      0, 15, 0, 9,  //
+  };
+  const struct {
+    const char* what;
+    int left, top, right, bottom;
+    std::uint8_t brightest;
+  } cases[] = {
+      {"one pixel", 0, 0, 1, 1, 0},         {"black and blue", 0, 0, 3, 1, 1},
+      {"red over blue", 2, 0, 4, 1, 4},     {"a white pixel in black", 0, 0, 2, 2, 15},
+      {"red ties with red", 3, 0, 4, 2, 9}, {"the whole block", 0, 0, 4, 2, 15},
+  };
+  const BrightnessRanks ranks = RankByBrightness(colours);
+  for (const auto& c : cases) {
+    EXPECT_EQ(BrightestInBlock(pixels, 4, c.left, c.top, c.right, c.bottom, ranks), c.brightest)
+        << c.what;
+  }
+  colours[1] = {255, 255, 255};
+  EXPECT_EQ(BrightestInBlock(pixels, 4, 0, 0, 4, 1, RankByBrightness(colours)), 1)
+      << "blue set to white";
+}
+
 }  // namespace
 }  // namespace intro

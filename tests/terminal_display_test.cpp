@@ -63,7 +63,7 @@ TEST(FitPicture, TakesTheLargestMultipleOrTheSmallestFractionThatFits) {
       {100, 80, {1, 7}},   {100, 68, {1, 8}},  {0, 0, {1, 1}},      {1280, 0, {1, 1}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FitPicture(640, 480, c.width_px, c.height_px), c.scale)
+    EXPECT_EQ(FitPicture(c.width_px, c.height_px), c.scale)
         << c.width_px << "x" << c.height_px;
   }
   EXPECT_EQ(ShownLength(640, {1, 7}), 92);

@@ -6,6 +6,17 @@
 // graphics start, such as the SDL window of sdl/) is one backend; the virtual machine of the
 // tests and the capture tool (virtual/) is another; the web page (web/, built by emscripten) is a
 // third.
+//
+// A new backend that plays in real time supplies, besides the hooks below:
+// - the show's clock (pacing/show_clock.h), standing still while the program is stopped where
+//   the system can stop it;
+// - a wait until a deadline on that clock that a break (RequestBreak from its signal or key
+//   handler) and its display's events cut short;
+// and leaves the pacing to pacing/pacing.h: one pacing::Pacing holds every pause's and refresh
+// wait's deadline (PauseDeadlineNs, RefreshWaitDeadlineNs), is told how late each wait woke
+// (Woke), when a pause ended (DrawingResumes) and when the surface was shown (Shown), and says
+// when drawing that runs on without a pause is shown (ShowDueDuringDrawing, from SurfaceChanged).
+// The backend's own part is the system's: waiting, the display, the terminal, signals.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,16 @@
-// Where a display shows the 640x480 picture in an area of its own (a window, a screen): centred on
-// black, at the largest 4:3 size that fits, or at the largest whole multiple of 640x480 that fits,
-// where every pixel of the surface becomes a square of the same size.
+// Where a display shows the 640x480 picture in an area of its own (a window, a screen, a terminal)
+// and at what size: centred on black, at the largest 4:3 size that fits, or at the largest whole
+// multiple of 640x480 that fits, where every pixel of the surface becomes a square of the same
+// size. Where the picture is shown smaller than 640x480, each shown pixel takes the brightest of
+// the colours it covers, so that lines one pixel wide stay visible; every display that shrinks
+// the picture does it by this rule.
 #pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/changed_tiles.h"
+#include "platform/surface.h"
 
 namespace intro {
 
@@ -19,5 +28,52 @@ int WholeMultipleFitting(int area_width_px, int area_height_px);
 // The picture centred in the area at the largest 4:3 size that fits; with `whole_multiple`, at the
 // largest whole multiple of 640x480 that fits, where one does.
 PicturePlace PlacePicture(int area_width_px, int area_height_px, bool whole_multiple);
+
+struct PixelSize {
+  int width_px;
+  int height_px;
+  bool operator==(const PixelSize&) const = default;
+};
+
+// The size of a new window's inside on a desktop whose usable area (the screen less its panels)
+// is `usable`, the window manager's frame adding `frame` around it: the largest whole multiple of
+// 640x480 that fits with the frame, or where none does, the largest 4:3 size that does, never
+// below 1x1.
+PixelSize WindowSizeFitting(PixelSize usable, PixelSize frame);
+
+// Where each surface column (row) begins on the display, entry 640 (480) being where the last one
+// ends. A column with the same start as the next is one of several that share a shown column.
+struct PictureGrid {
+  std::array<int, kSurfaceWidthPx + 1> column_start_px;
+  std::array<int, kSurfaceHeightPx + 1> row_start_px;
+};
+
+PictureGrid GridOf(const PicturePlace& place);
+
+// True when the grid shows the picture smaller than the surface in either direction, so that
+// several surface pixels share a shown one.
+bool Shrinks(const PicturePlace& place);
+
+// The display's pixels that show a part of the surface: every shown pixel that one of its pixels
+// falls into, also where several surface pixels share one.
+struct ShownArea {
+  int left_px;
+  int top_px;
+  int width_px;
+  int height_px;
+  bool operator==(const ShownArea&) const = default;
+};
+
+ShownArea ShownAreaOf(const PictureGrid& grid, const SurfaceRect& rect);
+
+// The palette's entries ranked by how bright they show (luma, ITU-R BT.601 weights); ties go to
+// the higher colour number, so that the choice never depends on the order of the pixels.
+using BrightnessRanks = std::array<int, kPaletteEntries>;
+BrightnessRanks RankByBrightness(const std::array<Rgb, kPaletteEntries>& colours);
+
+// The brightest colour number of the block of columns [left, right) and rows [top, bottom) of
+// colour numbers stored row by row, `row_length` to a row; the block is not empty.
+std::uint8_t BrightestInBlock(const std::uint8_t* colour_numbers, int row_length, int left, int top,
+                              int right, int bottom, const BrightnessRanks& ranks);
 
 }  // namespace intro

@@ -20,6 +20,8 @@
 
 #include "platform/console.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
 #include "platform/system_time.h"
 #include "platform/virtual/virtual_machine.h"
@@ -32,8 +34,6 @@
 namespace intro::capture {
 namespace {
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr int kReportCall = 0;
 constexpr int kLastSceneCall = 17;
 
@@ -233,11 +233,9 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
   VirtualObserver observer;
   observer.time_passes = [&](std::int64_t passes_from_ns, std::int64_t passes_to_ns, bool) {
     if (Graphics().active || video.graphics_only) return;
-    std::int64_t refresh = passes_from_ns * config.refresh_hz / kNsPerSecond;
-    while (RefreshTimeNs(refresh, config.refresh_hz) < passes_from_ns)
-      ++refresh;
-    for (;; ++refresh) {
-      const std::int64_t at_ns = RefreshTimeNs(refresh, config.refresh_hz);
+    const pacing::RefreshGrid grid{0, config.refresh_hz};
+    for (std::int64_t refresh = grid.FirstRefreshFrom(passes_from_ns);; ++refresh) {
+      const std::int64_t at_ns = grid.RefreshAtNs(refresh);
       if (at_ns >= passes_to_ns || at_ns >= to_ns) break;
       const TextScreenLook look{Console(), TextCursorShownAt(at_ns)};
       if (text_shown == look) continue;

@@ -1,48 +1,100 @@
 #!/usr/bin/env bash
-# Checks the built Debian package as a user and the archive's tools would see it. One check per
-# run, named by the first argument:
-#   contents   the files dpkg -c lists, with their modes and owners, against contents.txt, none
-#              of them held by an installed package; the dependencies dpkg-shlibdeps found for
-#              the libraries the programs link
-#   lintian    no error or warning (overridden ones aside)
-#   metadata   the desktop entry and the AppStream metadata validate, the entry's Exec and Icon
-#              name a program and icons of every size that the package installs
-#   manuals    both manual pages render without a warning and within 80 columns, and
-#              intro-capture's page names the very options its --help names
-#   install    the programs run from a scratch root the package is unpacked into
-# Usage: check_package.sh CHECK PACKAGE.deb
+# Checks the Debian packages scripts/package built, as a user and the archive's tools would see
+# them. One check per run, named by the first argument:
+#   contents      the files dpkg -c lists in intro and intro-capture, with their modes and
+#                 owners, against contents.txt, none of them held by an installed package; each
+#                 package's section, Multi-Arch and dependencies (the show's alone for intro); the
+#                 -dbgsym packages hold the debug symbols of the very binaries packaged
+#   lintian       no error or warning on the source and binary packages, pedantic tags included
+#   hardening     hardening-check on both programs; the only unchecked calls in intro are those
+#                 debian/intro.lintian-overrides explains
+#   metadata      the desktop entry and the AppStream metadata validate, the entry's Exec and Icon
+#                 name a program and icons of every size that the package installs
+#   manuals       both manual pages render without a warning and within 80 columns, and each
+#                 names the very options its program's --help names
+#   install       the programs run from a scratch root the packages are unpacked into
+#   reproducible  a second build, from a copy of the project in another folder, gives the same
+#                 packages byte for byte
+#   autopkgtest   debian/tests run by autopkgtest on the packages, on this machine (its null
+#                 runner installs the packages here): only in CI, whose machine is thrown away
+# Usage: check_package.sh CHECK DIR, DIR holding the packages, as scripts/package BUILD_DIR makes
+# them in BUILD_DIR/debian.
 set -euo pipefail
 check="$1"
-package="$2"
+dir="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+project="$(cd "$here/../.." && pwd)"
 
 fail() {
   echo "check_package $check: $*" >&2
   exit 1
 }
 
+changes=("$dir"/intro_*.changes)
+[ ${#changes[@]} = 1 ] && [ -f "${changes[0]}" ] || fail "expected one .changes file in $dir"
+changes="${changes[0]}"
+version=$(sed -n 's/^Version: //p' "$changes")
+architecture=$(dpkg --print-architecture)
+deb() { echo "$dir/$1_${version}_$architecture.deb"; }
+# The names a package's Depends lists, one a line, without their versions.
+depended() { dpkg-deb -f "$(deb "$1")" Depends | tr ',' '\n' | awk '{ print $1 }' | sort; }
+build_id() { readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-dpkg-deb -x "$package" "$root"
+for package in intro intro-capture; do
+  dpkg-deb -x "$(deb "$package")" "$root"
+done
 
 case "$check" in
 contents)
-  listed=$(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print $1, $2, $6 }' | sort -k3)
-  expected=$(awk '{ print $1, "root/root", $2 }' "$here/contents.txt" | sort -k3)
+  listed=$(for package in intro intro-capture; do
+    dpkg-deb -c "$(deb "$package")" | awk -v package="$package" '$1 !~ /^d/ { print package, $1, $2, $6 }'
+  done | sort -k4)
+  expected=$(awk '{ print $1, $2, "root/root", $3 }' "$here/contents.txt" | sort -k4)
   diff <(echo "$expected") <(echo "$listed") ||
-    fail "the package's files differ from contents.txt (< expected, > in the package)"
+    fail "the packages' files differ from contents.txt (< expected, > in the packages)"
   # A file another package already holds makes dpkg refuse to install the package.
-  mapfile -t files < <(dpkg-deb -c "$package" | awk '$1 !~ /^d/ { print substr($6, 2) }')
-  held=$({ dpkg-query -S "${files[@]}" 2>/dev/null || true; } | grep -v '^intro: ' || true)
+  mapfile -t files < <(echo "$listed" | awk '{ print substr($4, 2) }')
+  held=$({ dpkg-query -S "${files[@]}" 2>/dev/null || true; } |
+    grep -v '^intro\(-capture\)\?: ' || true)
   [ -z "$held" ] || fail "installed packages hold these files already: $held"
-  depends=$(dpkg-deb -f "$package" Depends)
-  depended=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-  for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16; do
-    grep -qx -- "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
+  for field in intro:Section:games intro-capture:Section:video intro:Multi-Arch:foreign \
+    intro-capture:Multi-Arch:foreign; do
+    IFS=: read -r package name value <<<"$field"
+    [ "$(dpkg-deb -f "$(deb "$package")" "$name")" = "$value" ] ||
+      fail "$package's $name is not $value"
+  done
+  # The show links SDL, X11, zlib and the C and C++ runtimes, and nothing of the video libraries.
+  show_libraries=$(printf '%s\n' libc6 libgcc-s1 libsdl2-2.0-0 libstdc++6 libx11-6 zlib1g)
+  diff <(echo "$show_libraries") <(depended intro) ||
+    fail "intro's Depends differs from the show's libraries (< expected, > Depends)"
+  for library in libavcodec libavformat libavutil libpng16-16 libstdc++6; do
+    depended intro-capture | grep -q "^$library" || fail "intro-capture's Depends lacks $library"
+  done
+  for program in usr/games/intro usr/bin/intro-capture; do
+    package=$(basename "$program")
+    id=$(build_id "$root/$program")
+    [ -n "$id" ] || fail "$program has no build ID"
+    dpkg-deb -c "$(deb "$package-dbgsym")" | grep "/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug$" >/dev/null ||
+      fail "$package-dbgsym holds no debug symbols for $program's build ID $id"
   done
   ;;
 lintian)
-  lintian --fail-on error,warning "$package" || fail "lintian reports the tags above"
+  lintian --pedantic --fail-on error,warning "$changes" || fail "lintian reports the tags above"
+  ;;
+hardening)
+  # Debian 12's C start-up files carry no control-flow protection notes, so no program linked
+  # with them has any: that check waits for Debian 13.
+  hardening-check --nocfprotection "$root/usr/bin/intro-capture" ||
+    fail "intro-capture lacks the hardening above"
+  hardening-check --nocfprotection --nofortify "$root/usr/games/intro" ||
+    fail "intro lacks the hardening above"
+  unchecked=$({ hardening-check --verbose "$root/usr/games/intro" || true; } |
+    sed -n 's/^\s*unprotected: //p' | sort -u)
+  extra=$(comm -23 <(echo "$unchecked") <(printf '%s\n' memcpy memmove memset poll ppoll read))
+  [ -z "$extra" ] ||
+    fail "intro calls functions unchecked that debian/intro.lintian-overrides does not explain: $extra"
   ;;
 metadata)
   applications="$root/usr/share/applications"
@@ -62,7 +114,9 @@ metadata)
   done
   ;;
 manuals)
-  for page in "$root"/usr/share/man/man6/intro.6demo.gz "$root"/usr/share/man/man1/intro-capture.1.gz; do
+  for program in usr/games/intro:man6/intro.6demo usr/bin/intro-capture:man1/intro-capture.1; do
+    page="$root/usr/share/man/${program#*:}.gz"
+    program="$root/${program%%:*}"
     [ -f "$page" ] || fail "no manual page $page"
     warnings=$(zcat "$page" | groff -ww -z -t -man 2>&1)
     [ -z "$warnings" ] || fail "groff warns on $(basename "$page"): $warnings"
@@ -71,24 +125,45 @@ manuals)
     # Lines set without filling (the examples) must fit a terminal of 80 columns too.
     width=$(MANWIDTH=80 man -l "$page" 2>/dev/null | wc -L)
     [ "$width" -le 80 ] || fail "$(basename "$page") is $width columns wide on 80"
+    # The page names the options as roff writes them, with escaped hyphens.
+    documented=$(zcat "$page" | grep -o -- '\\-\\-[a-z][a-z\\-]*[a-z]' | sed 's/\\-/-/g' | sort -u)
+    options=$("$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+    [ -n "$options" ] || fail "$(basename "$program") --help names no options"
+    diff <(echo "$options") <(echo "$documented") ||
+      fail "$(basename "$page") and --help name different options (< --help only, > the page only)"
   done
-  # The page names the options as roff writes them, with escaped hyphens.
-  documented=$(zcat "$root/usr/share/man/man1/intro-capture.1.gz" |
-    grep -o -- '\\-\\-[a-z][a-z\\-]*[a-z]' | sed 's/\\-/-/g' | sort -u)
-  options=$("$root/usr/bin/intro-capture" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
-  [ -n "$options" ] || fail "intro-capture --help names no options"
-  diff <(echo "$options") <(echo "$documented") ||
-    fail "intro-capture.1 and --help name different options (< --help only, > the page only)"
   ;;
 install)
-  "$root/usr/bin/intro-capture" --help >"$root/help.txt" || fail "intro-capture --help failed"
-  head -1 "$root/help.txt" | grep -q '^usage: intro-capture ' || fail "no usage line from --help"
-  version=$(dpkg-deb -f "$package" Version)
-  [ "$("$root/usr/bin/intro-capture" --version)" = "intro-capture $version" ] ||
-    fail "intro-capture --version does not name the package's version $version"
+  for program in usr/games/intro usr/bin/intro-capture; do
+    name=$(basename "$program")
+    "$root/$program" --help >"$root/help.txt" || fail "$name --help failed"
+    head -1 "$root/help.txt" | grep -q "^usage: $name " || fail "no usage line from $name --help"
+    [ "$("$root/$program" --version)" = "$name $version" ] ||
+      fail "$name --version does not name the package's version $version"
+  done
   "$root/usr/bin/intro-capture" --time 12:34:56.78 --out "$root/capture" ||
     fail "the installed intro-capture could not capture the show"
   [ "$(wc -l <"$root/capture/report.txt")" = 25 ] || fail "the capture wrote no 25-line report"
+  ;;
+reproducible)
+  # Another folder, of another length, for the copy the build works in.
+  elsewhere="$root/another/folder"
+  "$project/scripts/package" "$elsewhere" >/dev/null || fail "the second build failed"
+  for built in "$dir"/*.deb; do
+    again="$elsewhere/debian/$(basename "$built")"
+    [ -f "$again" ] || fail "the second build made no $(basename "$built")"
+    cmp -s "$built" "$again" || {
+      diff <(dpkg-deb -c "$built") <(dpkg-deb -c "$again") >&2 || true
+      fail "$(basename "$built") differs between builds in two folders"
+    }
+  done
+  ;;
+autopkgtest)
+  if [ "${CI:-}" != true ]; then
+    echo "check_package autopkgtest: skipped outside CI: its null runner installs the packages here"
+    exit 77
+  fi
+  autopkgtest "$changes" -- null || fail "autopkgtest failed"
   ;;
 *)
   fail "unknown check"

@@ -1,11 +1,16 @@
-// The web page in Debian's Chromium, against what intro-capture records of the same show on the
-// virtual machine. Modes:
-//   show      the whole show on Playwright's fake clock, in seconds: the text grid during and at
-//             the end of the report, the canvas at instants inside pauses of every kind of scene
-//             (the random ones included), exit code 0, no request but the page, the file's size;
-//             and the page served over HTTP
-//   break     Ctrl-C in the text phase and in the graphics show
-//   layout    the screen's size in windows of several sizes, and fullscreen
+// The web page in Debian's Chromium (and Firefox), against what intro-capture records of the
+// same show on the virtual machine. Modes:
+//   show      the whole show on Playwright's fake clock, in seconds: the text grid and the rows told
+//             to screen readers during and at the end of the report, the canvas at instants inside
+//             pauses of every kind of scene (the random ones included) and at refreshes of the
+//             palette flicker, exit code 0, no request but the page, the file's size; and the page
+//             served over HTTP
+//   break     Ctrl-C and the Stop button (tapped on a touch screen) in the text phase and the show
+//   layout    the screen's size in windows and on phones, and fullscreen
+//   motion    the poster with its notice of flashing light; reduced motion holding the flicker
+//   hidden    a hidden page standing still and going on where it stood
+//   late      timers that all wake late: the show keeps its timeline
+//   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, exit code 0
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
 'use strict';
@@ -100,10 +105,14 @@ async function launch() {
 }
 
 // A page whose clock stands still at the show's start until the test moves it. Every request
-// it makes is logged.
-async function openPage(browser, { fakeClock, url = pathToFileURL(pagePath).href }) {
+// it makes is logged. `query` is the page's URL parameters (by default it skips the poster),
+// `contextOptions` the browser context's (a phone's screen, reduced motion) and `initScript` runs
+// in the page before its own scripts.
+async function openPage(browser, {
+  fakeClock, query = '?play', contextOptions = {}, initScript = null, url = null,
+}) {
   const context = await browser.newContext({
-    viewport: { width: 1280, height: 1024 }, timezoneId: 'UTC',
+    viewport: { width: 1280, height: 1024 }, timezoneId: 'UTC', ...contextOptions,
   });
   const page = await context.newPage();
   const requests = [];
@@ -130,9 +139,22 @@ async function openPage(browser, { fakeClock, url = pathToFileURL(pagePath).href
       }
     }).observe(document, { subtree: true, childList: true, attributes: true });
   });
-  await page.goto(url);
-  await page.waitForFunction(() => document.getElementById('console').textContent !== '');
-  return { page, requests, errors, url };
+  if (initScript) await page.addInitScript(...[initScript].flat());
+  const pageUrl = url ?? `${pathToFileURL(pagePath).href}${query}`;
+  await page.goto(pageUrl);
+  if (query.includes('play')) {
+    await page.waitForFunction(() => document.getElementById('console').textContent !== '');
+  }
+  return { page, requests, errors, url: pageUrl };
+}
+
+// Moves a page's fake clock on to `atMs` after the start it was opened at.
+function clockRunner(page) {
+  let nowMs = 0;
+  return async (atMs) => {
+    await page.clock.runFor(atMs - nowMs);
+    nowMs = atMs;
+  };
 }
 
 // The console as the page shows it: 25 rows of 80 characters, and where its cursor stands.
@@ -181,9 +203,36 @@ async function compareCanvas(page, still) {
   }, [still.rgb.toString('base64')]);
 }
 
+async function expectCanvas(page, stillFile, what) {
+  const result = await compareCanvas(page, readIndexedPng(stillFile));
+  assert.equal(result.differing, 0, `canvas at ${what}: ${JSON.stringify(result)}`);
+  console.log(`canvas at ${what}: all 307200 pixels equal`);
+}
+
+// The rows the page has told screen readers, in order.
+async function readReportLog(page) {
+  return page.evaluate(() => {
+    const log = document.getElementById('report-log');
+    return log.getAttribute('aria-live') === 'polite' ? [...log.children].map((row) => row.textContent) : null;
+  });
+}
+
 function onlyThePage(opened) {
   assert.deepEqual([...new Set(opened.requests)], [opened.url], 'the page made requests of its own');
   assert.deepEqual(opened.errors, [], 'the page reported errors');
+}
+
+// The palette flicker follows the spiral's 150 pauses of 10 ms and waits for a refresh of the
+// 60 Hz grid before each of its passes but the first, to the end of the scene. Its instants fall
+// half-way between refreshes: after the first it waits for, the next, one in the middle and the
+// last before the scene ends.
+function flickerInstants(record) {
+  const refreshMs = 1000 / 60;
+  const first = Math.ceil((record.calls[14].startMs + 150 * 10) / refreshMs);
+  const last = Math.round(record.calls[14].endMs / refreshMs) - 1;
+  return [first, first + 1, first + 70, last].map((refresh) => ({
+    what: `palette flicker, refresh ${refresh}`, atMs: Math.round(refresh * refreshMs + refreshMs / 2),
+  }));
 }
 
 // Instants inside pauses, away from any pause's ends: each scene's pause length is given, and
@@ -228,11 +277,7 @@ async function testShow() {
   try {
     const opened = await openPage(browser, { fakeClock: true });
     const { page } = opened;
-    let nowMs = 0;
-    const runTo = async (atMs) => {
-      await page.clock.runFor(atMs - nowMs);
-      nowMs = atMs;
-    };
+    const runTo = clockRunner(page);
     for (const moment of reportMoments) {
       await runTo(moment.atMs);
       const grid = await readGrid(page);
@@ -240,15 +285,21 @@ async function testShow() {
       assert.equal(grid.text, moment.screen, `text grid at ${moment.atMs} ms (${moment.what})`);
       assert.deepEqual([grid.column, grid.row], [pause.column, pause.row],
         `cursor at ${moment.atMs} ms (${moment.what})`);
-      console.log(`text grid at ${moment.atMs} ms (${moment.what}): equal, cursor ${grid.column},${grid.row}`);
+      // Screen readers are told each finished row once: those above the last that holds text.
+      const rowsWithText = moment.screen.split('\n').map((row) => row.trim()).filter((row) => row);
+      assert.deepEqual(await readReportLog(page), rowsWithText.slice(0, -1),
+        `rows told to screen readers at ${moment.atMs} ms (${moment.what})`);
+      console.log(`text grid at ${moment.atMs} ms (${moment.what}): equal, cursor ${grid.column},${grid.row}, ` +
+        'the finished rows told to screen readers');
     }
     for (const instant of instants) {
       await runTo(instant.atMs);
-      const still = readIndexedPng(path.join(workDir, 'stills', `still-${instant.atMs}.png`));
-      const result = await compareCanvas(page, still);
-      assert.equal(result.differing, 0,
-        `canvas at ${instant.atMs} ms (${instant.what}): ${JSON.stringify(result)}`);
-      console.log(`canvas at ${instant.atMs} ms (${instant.what}): all 307200 pixels equal`);
+      if (instant === instants[0]) {
+        assert.deepEqual(await readReportLog(page), rows.map((row) => row.trim()).filter((row) => row),
+          'rows told to screen readers once the graphics show');
+      }
+      await expectCanvas(page, path.join(workDir, 'stills', `still-${instant.atMs}.png`),
+        `${instant.atMs} ms (${instant.what})`);
     }
     await runTo(Math.ceil(record.calls[17].endMs) + 100);
     assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
@@ -274,7 +325,7 @@ async function testShow() {
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     try {
       const served = await openPage(browser, {
-        fakeClock: true, url: `http://127.0.0.1:${server.address().port}/intro.html`,
+        fakeClock: true, url: `http://127.0.0.1:${server.address().port}/intro.html?play`,
       });
       await served.page.clock.runFor(reportMoments[0].atMs);
       assert.equal((await readGrid(served.page)).text, reportMoments[0].screen, 'served page');
@@ -288,25 +339,35 @@ async function testShow() {
   }
 }
 
+// Ctrl-C, and on a touch screen the Stop button: during the report the break takes effect at the
+// next write, during the graphics show at once, in the middle of a pause.
 async function testBreak() {
   const record = capture(path.join(workDir, 'break'));
   const rows = reportRows(record.report);
   const fountainMs = Math.round(record.calls[5].startMs + 40 * 70 + 35);
+  const touch = { hasTouch: true, isMobile: true, viewport: { width: 360, height: 640 }, deviceScaleFactor: 3 };
   const cases = [
     // The next write after the pause is the eighth dot of the fourth step, at column 37.
-    { what: 'during the report', atMs: 32750 + 6 * 600 + 300, runMs: 300,
+    { what: 'Ctrl-C during the report', atMs: 32750 + 6 * 600 + 300, runMs: 300, press: 'key',
       screen: screenOf([...rows.slice(0, 6), `${rows[6].slice(0, 36)}^C`]), cursor: [1, 8] },
-    { what: 'during the graphics show', atMs: fountainMs, runMs: 30,
+    { what: 'Ctrl-C during the graphics show', atMs: fountainMs, runMs: 0, press: 'key',
+      screen: screenOf([]), cursor: [1, 1] },
+    { what: 'Stop tapped during the report', atMs: 32750 + 6 * 600 + 300, runMs: 300, press: 'tap',
+      screen: screenOf([...rows.slice(0, 6), `${rows[6].slice(0, 36)}^C`]), cursor: [1, 8] },
+    { what: 'Stop tapped during the graphics show', atMs: fountainMs, runMs: 0, press: 'tap',
       screen: screenOf([]), cursor: [1, 1] },
   ];
   const browser = await launch();
   try {
     for (const breakCase of cases) {
-      const opened = await openPage(browser, { fakeClock: true });
+      const opened = await openPage(browser, {
+        fakeClock: true, contextOptions: breakCase.press === 'tap' ? touch : {},
+      });
       const { page } = opened;
       await page.clock.runFor(breakCase.atMs);
       assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
-      await page.keyboard.press('Control+c');
+      if (breakCase.press === 'key') await page.keyboard.press('Control+c');
+      else await page.tap('#stop');
       await page.clock.runFor(breakCase.runMs);
       assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '255',
         breakCase.what);
@@ -314,8 +375,9 @@ async function testBreak() {
       assert.deepEqual(grid, { text: breakCase.screen, shown: true,
         column: breakCase.cursor[0], row: breakCase.cursor[1] }, breakCase.what);
       assert.equal(await page.evaluate(() => document.getElementById('picture').hidden), true);
+      assert.equal(await page.isVisible('#stop'), false, `${breakCase.what}: Stop stays after the end`);
       onlyThePage(opened);
-      console.log(`Ctrl-C ${breakCase.what}: exit code 255, the screen as a terminal leaves it`);
+      console.log(`${breakCase.what}: exit code 255, the screen as a terminal leaves it`);
       await page.context().close();
     }
   } finally {
@@ -323,41 +385,274 @@ async function testBreak() {
   }
 }
 
-// The screen's size in CSS pixels for a window of each size (device pixel ratio 1): the largest
-// whole multiple of 640x480 that fits, else the largest 4:3 that fits; F and the button put the
-// stage in fullscreen and take it out.
+// The screen's size in CSS px, for the text screen (during the report) and for the picture,
+// in windows and on phones (portrait and landscape, 2 and 3 device px to the CSS px): the
+// largest whole multiple of 640x480 device px that is at least 640 CSS px wide, else the largest
+// 4:3 that fits, and for the text screen up to 16:9; fullscreen from F and from the button, which
+// stays to leave it.
 async function testLayout() {
+  const phone = { isMobile: true, hasTouch: true };
   const cases = [
-    { window: [1280, 1024], screen: [1280, 960] },
-    { window: [1000, 700], screen: [640, 480] },
-    { window: [2000, 1500], screen: [1920, 1440] },
-    { window: [500, 700], screen: [500, 375] },
-    { window: [600, 300], screen: [400, 300] },
+    { window: [1280, 1024], ratio: 1, text: [1280, 960], picture: [1280, 960] },
+    { window: [1000, 700], ratio: 1, text: [640, 480], picture: [640, 480] },
+    { window: [2000, 1500], ratio: 1, text: [1920, 1440], picture: [1920, 1440] },
+    { window: [500, 700], ratio: 1, text: [500, 375], picture: [500, 375] },
+    { window: [600, 300], ratio: 1, text: [533.33, 300], picture: [400, 300] },
+    // 2560x2048 device px hold four times 640x480; 1500x1050 twice, 853.33 CSS px wide.
+    { window: [1280, 1024], ratio: 2, text: [1280, 960], picture: [1280, 960] },
+    { window: [1000, 700], ratio: 1.5, text: [853.33, 640], picture: [853.33, 640] },
+    { window: [360, 640], ratio: 2, phone, text: [360, 270], picture: [360, 270] },
+    { window: [360, 640], ratio: 3, phone, text: [360, 270], picture: [360, 270] },
+    { window: [640, 360], ratio: 2, phone, text: [640, 360], picture: [480, 360] },
+    { window: [640, 360], ratio: 3, phone, text: [640, 360], picture: [480, 360] },
+    { window: [844, 390], ratio: 3, phone, text: [693.33, 390], picture: [520, 390] },
   ];
+  const screenSize = () => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return [box.width, box.height];
+  };
+  const near = (shown, expected) => shown.every((px, at) => Math.abs(px - expected[at]) < 0.05);
   const browser = await launch();
   try {
+    for (const layoutCase of cases) {
+      const what = `${layoutCase.window.join('x')} CSS px at ${layoutCase.ratio} device px each` +
+        `${layoutCase.phone ? ' (phone)' : ''}`;
+      const opened = await openPage(browser, {
+        fakeClock: true,
+        contextOptions: {
+          viewport: { width: layoutCase.window[0], height: layoutCase.window[1] },
+          deviceScaleFactor: layoutCase.ratio, ...layoutCase.phone,
+        },
+      });
+      const { page } = opened;
+      const text = await page.evaluate(screenSize);
+      assert.ok(near(text, layoutCase.text), `${what}: text screen ${text}, not ${layoutCase.text}`);
+      await page.clock.runFor(104000);
+      const picture = await page.evaluate(screenSize);
+      assert.ok(near(picture, layoutCase.picture),
+        `${what}: picture ${picture}, not ${layoutCase.picture}`);
+      console.log(`${what}: text screen ${text.map((px) => px.toFixed(2)).join('x')} ` +
+        `(${(text[0] / kColumns).toFixed(2)} CSS px a character), picture ` +
+        `${picture.map((px) => px.toFixed(2)).join('x')}`);
+      await page.context().close();
+    }
+
     const opened = await openPage(browser, { fakeClock: true });
     const { page } = opened;
-    const screenSize = () => {
-      const box = document.getElementById('screen').getBoundingClientRect();
-      return [box.width, box.height];
-    };
-    for (const layoutCase of cases) {
-      await page.setViewportSize({ width: layoutCase.window[0], height: layoutCase.window[1] });
-      // The page lays itself out again at the resize event, which comes with the next frame.
-      await page.waitForFunction(`(${screenSize})().join() === '${layoutCase.screen}'`, null,
-        { timeout: 2000 }).catch(() => {});
-      assert.deepEqual(await page.evaluate(screenSize), layoutCase.screen,
-        `window ${layoutCase.window}`);
-    }
-    for (const [action, fullscreen] of [['key', 'stage'], ['key', null], ['button', 'stage']]) {
-      if (action === 'key') await page.keyboard.press('f');
+    const steps = [
+      { action: 'key', fullscreen: 'stage', label: 'Leave fullscreen (F)' },
+      { action: 'key', fullscreen: null, label: 'Fullscreen (F)' },
+      { action: 'button', fullscreen: 'stage', label: 'Leave fullscreen (F)' },
+      { action: 'button', fullscreen: null, label: 'Fullscreen (F)' },
+    ];
+    for (const step of steps) {
+      if (step.action === 'key') await page.keyboard.press('f');
       else await page.click('#fullscreen');
       await page.waitForFunction((expected) => (document.fullscreenElement?.id ?? null) === expected,
-        fullscreen);
+        step.fullscreen);
+      assert.equal(await page.textContent('#fullscreen'), step.label);
+      assert.ok(await page.isVisible('#fullscreen'), `${step.label}: the button is shown`);
     }
     onlyThePage(opened);
-    console.log('layout: whole multiples where they fit, else fit, at 4:3; F and the button toggle fullscreen');
+    console.log('fullscreen: F and the button toggle it; the button shows in fullscreen, to leave it');
+  } finally {
+    await browser.close();
+  }
+}
+
+// The poster the page opens on, with the notice of flashing light and nothing playing until Play;
+// and for a viewer who asks for reduced motion, the picture holding its colours through the
+// palette flicker (the still before it), on the same timeline (the credits card after it exact).
+async function testMotion() {
+  const record = capture(path.join(workDir, 'motion'));
+  const rows = reportRows(record.report);
+  const flicker = flickerInstants(record);
+  const beforeFlickerMs = Math.round(record.calls[14].startMs + 149 * 10 + 5);
+  const creditsMs = Math.round(record.calls[16].startMs + 2500);
+  capture(path.join(workDir, 'motion'), [beforeFlickerMs, creditsMs]);
+  const notices = () => ({
+    poster: !document.getElementById('poster').hidden,
+    flashing: document.getElementById('flash-notice').textContent.includes('Flashing light'),
+    reducedMotion: !document.getElementById('reduced-motion-notice').hidden,
+    console: document.getElementById('console').textContent,
+    focused: document.activeElement.id,
+  });
+  const browser = await launch();
+  try {
+    for (const reducedMotion of ['no-preference', 'reduce']) {
+      const opened = await openPage(browser, { fakeClock: true, query: '', contextOptions: { reducedMotion } });
+      const { page } = opened;
+      await page.clock.runFor(20000);
+      assert.deepEqual(await page.evaluate(notices), {
+        poster: true, flashing: true, reducedMotion: reducedMotion === 'reduce', console: '', focused: 'play',
+      }, `poster (${reducedMotion})`);
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
+      await page.keyboard.press('Enter');
+      const runTo = clockRunner(page);
+      await runTo(10250);
+      assert.equal((await readGrid(page)).text, screenOf([...rows.slice(0, 3), '-']),
+        `the report after Play (${reducedMotion})`);
+      console.log(`poster (${reducedMotion}): the notice shown, nothing played for 20 s; Enter plays`);
+      if (reducedMotion === 'reduce') {
+        // Played 20 s late: the random credits are another card, so only the flicker is compared.
+        for (const instant of flicker) {
+          await runTo(instant.atMs);
+          await expectCanvas(page, path.join(workDir, 'motion', `still-${beforeFlickerMs}.png`),
+            `${instant.atMs} ms (${instant.what}, reduced motion: the colours held)`);
+        }
+      }
+      onlyThePage(opened);
+      await page.context().close();
+    }
+    // Reduced motion from Play at the show's start: the credits card after the held flicker.
+    const opened = await openPage(browser, { fakeClock: true, contextOptions: { reducedMotion: 'reduce' } });
+    const runTo = clockRunner(opened.page);
+    await runTo(flicker[1].atMs);
+    await expectCanvas(opened.page, path.join(workDir, 'motion', `still-${beforeFlickerMs}.png`),
+      `${flicker[1].atMs} ms (${flicker[1].what}, reduced motion: the colours held)`);
+    await runTo(creditsMs);
+    await expectCanvas(opened.page, path.join(workDir, 'motion', `still-${creditsMs}.png`),
+      `${creditsMs} ms (credits in the flickered colour, reduced motion)`);
+    onlyThePage(opened);
+  } finally {
+    await browser.close();
+  }
+}
+
+// A hidden page stands still, as a program stopped by Ctrl-Z, and goes on where it stood when it
+// shows again: hidden for a minute in the report, for two in the graphics show, and opened in the
+// background. The page's visibility is set from the test, on the fake clock.
+async function testHidden() {
+  const record = capture(path.join(workDir, 'hidden'));
+  const rows = reportRows(record.report);
+  const lineMs = Math.round(record.calls[2].startMs + 100 * 20 + 10);
+  const titleMs = Math.round(record.calls[4].startMs + 3000);
+  capture(path.join(workDir, 'hidden'), [lineMs, titleMs]);
+  const stepScreen = (dots) => screenOf([...rows.slice(0, 6), rows[6].slice(0, 29 + dots)]);
+  const visibility = ([startsHidden]) => {
+    let hidden = startsHidden;
+    Object.defineProperty(document, 'hidden', { get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
+    window.setPageHidden = (nowHidden) => {
+      hidden = nowHidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+  };
+  const browser = await launch();
+  try {
+    // Hidden at the seventh dot of the fourth step for a minute: the dots go on from there.
+    {
+      const opened = await openPage(browser, { fakeClock: true, initScript: [visibility, [false]] });
+      const { page } = opened;
+      await page.clock.runFor(32750 + 6 * 600 + 300);
+      await page.evaluate(() => window.setPageHidden(true));
+      await page.clock.runFor(60000);
+      assert.equal((await readGrid(page)).text, stepScreen(7), 'hidden for a minute in the report');
+      await page.evaluate(() => window.setPageHidden(false));
+      await page.clock.runFor(600);
+      assert.equal((await readGrid(page)).text, stepScreen(8), 'shown again: the next dot 600 ms on');
+      onlyThePage(opened);
+      console.log('hidden for 60 s at the seventh dot: stood still, the eighth dot 600 ms after showing');
+      await page.context().close();
+    }
+    // Hidden for two minutes while the centre line grows: the title card comes as late.
+    {
+      const opened = await openPage(browser, { fakeClock: true, initScript: [visibility, [false]] });
+      const { page } = opened;
+      await page.clock.runFor(lineMs);
+      await page.evaluate(() => window.setPageHidden(true));
+      await page.clock.runFor(120000);
+      await expectCanvas(page, path.join(workDir, 'hidden', `still-${lineMs}.png`),
+        `${lineMs} ms of the show after two minutes hidden (centre line growing)`);
+      await page.evaluate(() => window.setPageHidden(false));
+      await page.clock.runFor(titleMs - lineMs);
+      await expectCanvas(page, path.join(workDir, 'hidden', `still-${titleMs}.png`),
+        `${titleMs} ms of the show, shown again (title card)`);
+      onlyThePage(opened);
+      await page.context().close();
+    }
+    // Opened in the background: the first row only, until the page shows.
+    {
+      const opened = await openPage(browser, { fakeClock: true, initScript: [visibility, [true]] });
+      const { page } = opened;
+      await page.clock.runFor(30000);
+      assert.equal((await readGrid(page)).text, screenOf(rows.slice(0, 1)), 'opened hidden');
+      await page.evaluate(() => window.setPageHidden(false));
+      await page.clock.runFor(10250);
+      assert.equal((await readGrid(page)).text, screenOf([...rows.slice(0, 3), '-']), 'shown after 30 s');
+      onlyThePage(opened);
+      console.log('opened hidden: stood at its first row for 30 s, then played from the start');
+      await page.context().close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+// Every timer of the page wakes 3 ms late, as a loaded machine's do: the lateness is made up at
+// the next deadline, so the show keeps its timeline (with it not made up, the show would be
+// 0.4 s late at the centre line and over 6 s late at the spiral).
+async function testLateTimers() {
+  const record = capture(path.join(workDir, 'late'));
+  const instants = graphicsInstants(record).filter((instant) =>
+    ['centre line growing', 'title card', 'square spiral'].includes(instant.what));
+  capture(path.join(workDir, 'late'), instants.map((instant) => instant.atMs));
+  const lateTimers = () => {
+    const onTime = window.setTimeout;
+    window.setTimeout = (callback, delayMs, ...rest) => onTime(callback, (delayMs || 0) + 3, ...rest);
+  };
+  const browser = await launch();
+  try {
+    const opened = await openPage(browser, { fakeClock: true, initScript: lateTimers });
+    const runTo = clockRunner(opened.page);
+    for (const instant of instants) {
+      await runTo(instant.atMs);
+      await expectCanvas(opened.page, path.join(workDir, 'late', `still-${instant.atMs}.png`),
+        `${instant.atMs} ms with timers 3 ms late (${instant.what})`);
+    }
+    onlyThePage(opened);
+  } finally {
+    await browser.close();
+  }
+}
+
+// Debian's Firefox, driven by puppeteer-core over WebDriver BiDi, on the real clock run 10 times
+// as fast: the page plays, the title card comes exact, and the end shows exit code 0.
+async function testFirefox() {
+  const puppeteer = require('puppeteer-core');
+  const record = capture(path.join(workDir, 'firefox'));
+  const titleMs = Math.round(record.calls[4].startMs + 3000);
+  capture(path.join(workDir, 'firefox'), [titleMs]);
+  const still = readIndexedPng(path.join(workDir, 'firefox', `still-${titleMs}.png`));
+  const kSpeed = 10;
+  const browser = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', executablePath: findOnPath('firefox-esr'),
+    userDataDir: fs.mkdtempSync(path.join(workDir, 'firefox-profile-')),
+  });
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    page.on('console', (message) => {
+      if (message.type() === 'error') errors.push(`console: ${message.text()}`);
+    });
+    await page.setViewport({ width: 1280, height: 1024 });
+    await page.goto(`${pathToFileURL(pagePath).href}?play&speed=${kSpeed}`);
+    await page.waitForFunction(() => document.getElementById('console').textContent !== '');
+    // The title card's text stands for 6 s of the show from its start: 600 ms here.
+    const titleDeadline = Date.now() + (record.calls[4].startMs + 6000) / kSpeed + 10000;
+    let result;
+    do {
+      await new Promise((resolve) => setTimeout(resolve, 40));
+      result = await compareCanvas(page, still);
+    } while (result.differing !== 0 && Date.now() < titleDeadline);
+    assert.equal(result.differing, 0, `the title card in Firefox: ${JSON.stringify(result)}`);
+    console.log(`Firefox: the canvas equal to the still at ${titleMs} ms (title card)`);
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode !== undefined,
+      { timeout: record.calls[17].endMs / kSpeed + 30000, polling: 500 });
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
+    assert.deepEqual(errors, [], 'the page reported errors');
+    console.log('Firefox: the whole show played, exit code 0, no errors');
   } finally {
     await browser.close();
   }
@@ -385,7 +680,10 @@ async function testRealTime() {
   }
 }
 
-const modes = { show: testShow, break: testBreak, layout: testLayout, realtime: testRealTime };
+const modes = {
+  show: testShow, break: testBreak, layout: testLayout, motion: testMotion, hidden: testHidden,
+  late: testLateTimers, firefox: testFirefox, realtime: testRealTime,
+};
 if (!fs.existsSync(pagePath)) {
   console.error(`no web page at ${pagePath}: build it with scripts/build-web`);
   process.exit(1);

@@ -14,13 +14,12 @@
 #include <ctime>
 
 #include "platform/backend.h"
+#include "platform/pacing/time_units.h"
 #include "platform/posix/terminal.h"
 #include "platform/system_time.h"
 
 namespace intro {
 namespace {
-
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
 // The time spent stopped so far, written by the stop handler alone.
 std::atomic<std::int64_t> stopped_ns{0};
@@ -52,6 +51,10 @@ void OpenWaits() {
 
 }  // namespace
 
+std::int64_t ShowClockNowNs() {
+  return SystemMonotonicNs() - stopped_ns;
+}
+
 namespace posix {
 
 void ClockStops() {
@@ -60,10 +63,6 @@ void ClockStops() {
 
 void ClockGoesOn() {
   stopped_ns += SystemMonotonicNs() - stopped_since_ns;
-}
-
-std::int64_t MonotonicNowNs() {
-  return SystemMonotonicNs() - stopped_ns;
 }
 
 // Without a timer (none could be made) the poll's own timeout stands in, less precise. A stop
@@ -77,7 +76,7 @@ bool BlockUntil(std::int64_t wake_ns, int event_fd) {
     const itimerspec expiry{{0, 0}, ToTimespec(std::max<std::int64_t>(wake_ns + stopped_ns, 1))};
     timerfd_settime(wait_timer, TFD_TIMER_ABSTIME, &expiry, nullptr);
   } else {
-    remaining = ToTimespec(std::max<std::int64_t>(wake_ns - MonotonicNowNs(), 0));
+    remaining = ToTimespec(std::max<std::int64_t>(wake_ns - ShowClockNowNs(), 0));
     timeout = &remaining;
   }
   pollfd waits[] = {{wait_timer, POLLIN, 0}, {break_wake, POLLIN, 0}, {event_fd, POLLIN, 0}};
@@ -90,14 +89,14 @@ bool BlockUntil(std::int64_t wake_ns, int event_fd) {
 }
 
 void SpinUntil(std::int64_t deadline_ns) {
-  while (MonotonicNowNs() < deadline_ns) {
+  while (ShowClockNowNs() < deadline_ns) {
   }
 }
 
 // The wait is made again after a signal, or after a stop has moved the deadline on the system's
 // clock.
 void SleepUntil(std::int64_t deadline_ns) {
-  while (deadline_ns - MonotonicNowNs() > kSpinNs) {
+  while (deadline_ns - ShowClockNowNs() > kSpinNs) {
     if (BlockUntil(deadline_ns - kSpinNs, -1)) TakeTerminalBackIfContinued();
   }
   SpinUntil(deadline_ns);

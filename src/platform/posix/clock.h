@@ -1,7 +1,10 @@
-// The show's clock of the POSIX program and the waits the pause loop is made of.
+// The waits the pause loop of the POSIX program is made of, on the show's clock (show_clock.h:
+// the monotonic clock less the time the program spent stopped).
 #pragma once
 
 #include <cstdint>
+
+#include "platform/pacing/show_clock.h"
 
 namespace intro::posix {
 
@@ -9,9 +12,6 @@ namespace intro::posix {
 // microseconds.
 inline constexpr std::int64_t kSpinNs = 100'000;
 
-// The show's clock: the monotonic clock less the time the program spent stopped, so that a
-// stopped show goes on where it stood.
-std::int64_t MonotonicNowNs();
 // Called from the stop handler as the program stops and once it is continued; async-signal-safe.
 void ClockStops();
 void ClockGoesOn();

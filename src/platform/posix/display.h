@@ -28,8 +28,8 @@ struct Display {
   bool (*service_events)();
   // A descriptor that turns readable when events arrive, for the pause to wait on; -1 for none.
   int (*event_fd)();
-  // The time between the display's refreshes, once open.
-  std::int64_t (*refresh_interval_ns)();
+  // How many times a second the display refreshes, once open.
+  int (*refresh_hz)();
   // For a display in the terminal itself; null for one that leaves the terminal alone.
   // From the handler of a signal that ends or stops the process: puts right what the display
   // changed in the terminal (a picture drawn there, the cursor hidden). Async-signal-safe.
@@ -67,7 +67,10 @@ void ServiceDisplay();
 // true unless the time alone ended it. Unless the display announces all its events on its
 // descriptor, it ends every 10 ms.
 bool WaitForDisplayEvents(std::int64_t until_ns);
-// Marks the end of a pause: the drawing that follows starts a new stretch of drawing.
-void DrawingResumes();
+// When a pause of `pause_ms` that begins now ends, on the show's clock.
+std::int64_t PauseDeadlineNs(std::uint16_t pause_ms);
+// Marks the end of a pause meant to end at `deadline_ns`: the drawing that follows starts a new
+// stretch of drawing.
+void PauseEnds(std::int64_t deadline_ns);
 
 }  // namespace intro::posix

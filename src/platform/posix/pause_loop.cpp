@@ -1,7 +1,8 @@
-// The pause of the POSIX program. Each pause counts from its own call; showing the picture
-// happens inside it, not before it. The old machine's pause was a busy wait; this one blocks
-// until the display has events, a signal comes or the deadline is near, so that a show of pauses
-// costs next to no processor time, and spins only the last tenth of a millisecond for precision.
+// The pause of the POSIX program. Each pause counts from its own call (less the lateness of the
+// wake before it, as the shared pacing keeps it); showing the picture happens inside it, not
+// before it. The old machine's pause was a busy wait; this one blocks until the display has
+// events, a signal comes or the deadline is near, so that a show of pauses costs next to no
+// processor time, and spins only the last tenth of a millisecond for precision.
 #include "platform/backend.h"
 #include "platform/early_end.h"
 #include "platform/posix/clock.h"
@@ -9,15 +10,10 @@
 #include "platform/posix/terminal.h"
 
 namespace intro::backend {
-namespace {
-
-constexpr std::int64_t kNsPerMs = 1'000'000;
-
-}  // namespace
 
 void PauseFor(std::uint16_t pause_ms) {
   using namespace posix;
-  const std::int64_t deadline_ns = MonotonicNowNs() + pause_ms * kNsPerMs;
+  const std::int64_t deadline_ns = PauseDeadlineNs(pause_ms);
   ShowIfChanged();
   // A wake that only the time brought has nothing for the display to handle.
   bool woken_for_events = true;
@@ -25,9 +21,9 @@ void PauseFor(std::uint16_t pause_ms) {
     TakeTerminalBackIfContinued();
     if (woken_for_events) ServiceDisplay();
     if (ShowInterrupted()) return;
-    if (MonotonicNowNs() >= deadline_ns - kSpinNs) {
+    if (ShowClockNowNs() >= deadline_ns - kSpinNs) {
       SpinUntil(deadline_ns);
-      DrawingResumes();
+      PauseEnds(deadline_ns);
       return;
     }
     woken_for_events = WaitForDisplayEvents(deadline_ns - kSpinNs);

@@ -1,9 +1,12 @@
 // The SDL window display of the POSIX program: the surface shown through the palette, scaled by
-// nearest neighbour and letterboxed at 4:3. The picture is converted straight into the window's
-// own surface, and only the tiles that changed since it was last shown are converted and sent,
-// as a few rectangles in one update, which keeps a frame of a few moving pixels cheap. F11 and
-// Alt+Enter toggle between the window and the whole screen. Standard error is silenced while the
-// window is open: the show prints nothing, and the video libraries underneath may.
+// nearest neighbour and letterboxed at 4:3, or below 640x480 shrunk by the brightest colour of
+// the pixels each shown pixel covers. The picture is converted straight into the window's own
+// surface, and only the tiles that changed since it was last shown are converted and sent, as a
+// few rectangles in one update, which keeps a frame of a few moving pixels cheap. F11 and
+// Alt+Enter toggle between the window and the whole screen, Esc leaves the whole screen, Ctrl-C
+// breaks the show as in the terminal. The window carries the show's icon and the desktop entry's
+// name as its class (X11) or app id (Wayland). Standard error is silenced while the window is
+// open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -20,6 +24,8 @@
 #include "platform/early_end.h"
 #include "platform/picture_layout.h"
 #include "platform/posix/display.h"
+#include "platform/sdl/window_icon.h"
+#include "platform/sdl/window_rules.h"
 #include "platform/sdl/x11_watch.h"
 #include "platform/surface.h"
 
@@ -31,16 +37,19 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr int kWindowPreference = 10;
 
 SDL_Window* window = nullptr;
-// Where each source column and row begins in the window's surface; entry 640 (480) is where the
-// picture's last column (row) ends.
-std::array<int, kSurfaceWidthPx + 1> column_start{};
-std::array<int, kSurfaceHeightPx + 1> row_start{};
+// Where each source column and row begins in the window's surface.
+PictureGrid grid{};
+// Where the picture is shrunk: the first source column (row) each shown column (row) of the
+// picture covers, from the picture's left (top) edge on, and one more entry where the last ends.
+bool shrunk = false;
+std::vector<int> shown_column_source;
+std::vector<int> shown_row_source;
 // The size of the window's surface when the picture was last drawn on it whole.
 int laid_out_width_px = 0;
 int laid_out_height_px = 0;
 // Set when the window's surface is new or was resized: it is drawn whole at the next present.
 bool redraw_whole = true;
-std::int64_t refresh_interval_ns = 1'000'000'000 / kDefaultRefreshHz;
+int refresh_hz = kDefaultRefreshHz;
 int saved_stderr = -1;
 
 void SilenceStandardError() {
@@ -67,24 +76,51 @@ bool InvisibleDriverChosenBySdl(const char* requested) {
   return invisible && (requested == nullptr || std::strcmp(requested, driver) != 0);
 }
 
-// The largest whole multiple of 640x480 that fits the desktop.
-int WholeScale() {
+// The usable area of the window's display (the screen less its panels) and the window manager's
+// frame around the window, where SDL knows them.
+PixelSize UsableArea(int display_index) {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  return std::max(1, WholeMultipleFitting(usable.w, usable.h));
+  if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0 &&
+      SDL_GetDisplayBounds(display_index, &usable) != 0) {
+    return PixelSize{kSurfaceWidthPx, kSurfaceHeightPx};
+  }
+  return PixelSize{usable.w, usable.h};
+}
+
+// The window takes the largest whole multiple of the picture that fits the usable area with its
+// frame, centred there. The frame is known only once the window is shown; the window is then
+// sized and placed again.
+void FitWorkArea() {
+  const int display_index = std::max(0, SDL_GetWindowDisplayIndex(window));
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  const PixelSize size = WindowSizeFitting(UsableArea(display_index), {left + right, top + bottom});
+  SDL_Rect usable{};
+  SDL_SetWindowSize(window, size.width_px, size.height_px);
+  if (SDL_GetDisplayUsableBounds(display_index, &usable) == 0) {
+    SDL_SetWindowPosition(window, usable.x + left + (usable.w - left - right - size.width_px) / 2,
+                          usable.y + top + (usable.h - top - bottom - size.height_px) / 2);
+  }
 }
 
 bool CreateWindow() {
-  const int scale = WholeScale();
-  window =
-      SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       kSurfaceWidthPx * scale, kSurfaceHeightPx * scale, SDL_WINDOW_RESIZABLE);
-  if (window == nullptr || SDL_GetWindowSurface(window) == nullptr) return false;
+  const PixelSize size = WindowSizeFitting(UsableArea(0), {0, 0});
+  window = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width_px,
+                            size.height_px, SDL_WINDOW_RESIZABLE);
+  if (window == nullptr) return false;
+  SetWindowIcon(window);
+  FitWorkArea();
+  if (SDL_GetWindowSurface(window) == nullptr) return false;
   SDL_SetWindowMinimumSize(window, kSurfaceWidthPx / 4, kSurfaceHeightPx / 4);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 &&
       mode.refresh_rate > 0) {
-    refresh_interval_ns = 1'000'000'000 / mode.refresh_rate;
+    refresh_hz = mode.refresh_rate;
   }
   SDL_RaiseWindow(window);
 #ifdef INTRO_X11_WATCH
@@ -103,10 +139,23 @@ bool Fullscreen() {
 void LayOut(SDL_Surface* target) {
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
   const PicturePlace place = PlacePicture(target->w, target->h, Fullscreen());
-  for (int x = 0; x <= kSurfaceWidthPx; ++x)
-    column_start[x] = place.left_px + x * place.width_px / kSurfaceWidthPx;
-  for (int y = 0; y <= kSurfaceHeightPx; ++y)
-    row_start[y] = place.top_px + y * place.height_px / kSurfaceHeightPx;
+  grid = GridOf(place);
+  shrunk = Shrinks(place);
+  if (shrunk) {
+    const auto first_sources = [](const auto& starts, int first_shown, int shown_length) {
+      std::vector<int> sources;
+      int source = 0;
+      for (int shown = 0; shown < shown_length; ++shown) {
+        while (starts[source] < first_shown + shown)
+          ++source;
+        sources.push_back(source);
+      }
+      sources.push_back(static_cast<int>(starts.size()) - 1);
+      return sources;
+    };
+    shown_column_source = first_sources(grid.column_start_px, place.left_px, place.width_px);
+    shown_row_source = first_sources(grid.row_start_px, place.top_px, place.height_px);
+  }
   laid_out_width_px = target->w;
   laid_out_height_px = target->h;
 }
@@ -132,6 +181,29 @@ WindowPixel FromMappedColour(std::uint32_t mapped) {
   }
 }
 
+// Writes each shown pixel of the rectangles' areas as the brightest colour of the surface pixels
+// it covers.
+template <typename WindowPixel>
+void ConvertShrunk(SDL_Surface* target, const std::vector<SurfaceRect>& rects,
+                   const WindowPixel (&shown)[kPaletteEntries]) {
+  const BrightnessRanks ranks = RankByBrightness(ShownColours());
+  const std::uint8_t* pixels = Graphics().pixels.data();
+  auto* base = static_cast<std::uint8_t*>(target->pixels);
+  const int left_px = grid.column_start_px[0];
+  const int top_px = grid.row_start_px[0];
+  for (const SurfaceRect& rect : rects) {
+    const ShownArea area = ShownAreaOf(grid, rect);
+    for (int y = area.top_px - top_px; y < area.top_px - top_px + area.height_px; ++y) {
+      auto* row = reinterpret_cast<WindowPixel*>(base + (top_px + y) * target->pitch) + left_px;
+      for (int x = area.left_px - left_px; x < area.left_px - left_px + area.width_px; ++x) {
+        row[x] = shown[BrightestInBlock(pixels, kSurfaceWidthPx, shown_column_source[x],
+                                        shown_row_source[y], shown_column_source[x + 1],
+                                        shown_row_source[y + 1], ranks)];
+      }
+    }
+  }
+}
+
 // Writes each surface pixel of the rectangles into the window's surface as the block of window
 // pixels it covers, in the colour its palette entry shows.
 template <typename WindowPixel>
@@ -142,6 +214,12 @@ void Convert(SDL_Surface* target, const std::vector<SurfaceRect>& rects) {
     shown[entry] = FromMappedColour<WindowPixel>(
         SDL_MapRGB(target->format, colours[entry].red, colours[entry].green, colours[entry].blue));
   }
+  if (shrunk) {
+    ConvertShrunk(target, rects, shown);
+    return;
+  }
+  const auto& column_start = grid.column_start_px;
+  const auto& row_start = grid.row_start_px;
   const auto& pixels = Graphics().pixels;
   auto* base = static_cast<std::uint8_t*>(target->pixels);
   for (const SurfaceRect& rect : rects) {
@@ -200,21 +278,35 @@ void Present() {
   std::vector<SDL_Rect> sent;
   sent.reserve(rects.size());
   for (const SurfaceRect& rect : rects) {
-    const SDL_Rect area{column_start[rect.left_px], row_start[rect.top_px],
-                        column_start[rect.right_px] - column_start[rect.left_px],
-                        row_start[rect.bottom_px] - row_start[rect.top_px]};
-    if (area.w > 0 && area.h > 0) sent.push_back(area);
+    const ShownArea area = ShownAreaOf(grid, rect);
+    if (area.width_px > 0 && area.height_px > 0) {
+      sent.push_back(SDL_Rect{area.left_px, area.top_px, area.width_px, area.height_px});
+    }
   }
   if (!sent.empty()) {
     SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
   }
 }
 
-bool TogglesFullscreen(const SDL_KeyboardEvent& key) {
-  if (key.repeat != 0) return false;
-  const SDL_Keycode pressed = key.keysym.sym;
-  return pressed == SDLK_F11 ||
-         ((pressed == SDLK_RETURN || pressed == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0);
+void SetFullscreen(bool fullscreen) {
+  SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  redraw_whole = true;
+}
+
+void HandleKey(const SDL_KeyboardEvent& key) {
+  switch (ActionOfKey(key.keysym.sym, key.keysym.mod, key.repeat != 0, Fullscreen())) {
+    case KeyAction::break_show:
+      RequestBreak();
+      break;
+    case KeyAction::toggle_fullscreen:
+      SetFullscreen(!Fullscreen());
+      break;
+    case KeyAction::leave_fullscreen:
+      SetFullscreen(false);
+      break;
+    case KeyAction::none:
+      break;
+  }
 }
 
 // Events are read from the connection once and then taken from SDL's queue, since every poll of
@@ -229,10 +321,7 @@ bool ServiceEvents() {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       if (event.type == SDL_QUIT) RequestWindowClose();
-      if (event.type == SDL_KEYDOWN && TogglesFullscreen(event.key)) {
-        SDL_SetWindowFullscreen(window, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        redraw_whole = true;
-      }
+      if (event.type == SDL_KEYDOWN) HandleKey(event.key);
       if (event.type != SDL_WINDOWEVENT) continue;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -260,6 +349,12 @@ bool ServiceEvents() {
   }
 }
 
+void DestroyWindow() {
+  if (window != nullptr) SDL_DestroyWindow(window);
+  window = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 void Close() {
 #ifdef INTRO_X11_WATCH
   // The window or the connection to its display went away under the program: SDL's teardown
@@ -270,10 +365,27 @@ void Close() {
     return;
   }
 #endif
-  if (window != nullptr) SDL_DestroyWindow(window);
-  window = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  DestroyWindow();
   RestoreStandardError();
+}
+
+// Tries one video driver (SDL's own choice for an empty name) with a window on it.
+bool OpenOn(const std::string& driver) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.empty() ? nullptr : driver.c_str(),
+                          SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* chosen = SDL_GetCurrentVideoDriver();
+  // On X11 the window's own framebuffer takes just the changed rectangles; one behind a 3D
+  // renderer would send the whole window every time. A Wayland window has no framebuffer of its
+  // own: it is shown through a renderer, which SDL picks.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION,
+              chosen != nullptr && std::strcmp(chosen, "x11") == 0 ? "0" : nullptr);
+  if (InvisibleDriverChosenBySdl(driver.empty() ? nullptr : driver.c_str()) || !CreateWindow()) {
+    DestroyWindow();
+    return false;
+  }
+  redraw_whole = true;
+  return true;
 }
 
 bool Open() {
@@ -283,22 +395,19 @@ bool Open() {
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
     return false;
   }
+  const std::vector<std::string> drivers = VideoDriverChoices(requested);
   SilenceStandardError();
   // The program's own handlers for Ctrl-C and the ending signals stay in force.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // The window's own framebuffer takes just the changed rectangles; one behind a 3D renderer
-  // would send the whole window every time.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    RestoreStandardError();
-    return false;
+  // The window's class (X11) and app id (Wayland) name the desktop entry, which gives the
+  // desktop the show's name and icon; a class the user set stays.
+  setenv("SDL_VIDEO_X11_WMCLASS", INTRO_APP_ID, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", INTRO_APP_ID, 0);
+  for (const std::string& driver : drivers) {
+    if (OpenOn(driver)) return true;
   }
-  if (InvisibleDriverChosenBySdl(requested) || !CreateWindow()) {
-    Close();
-    return false;
-  }
-  redraw_whole = true;
-  return true;
+  RestoreStandardError();
+  return false;
 }
 
 // On X11 the pause waits on the connection, which announces every event: the events read off it
@@ -311,8 +420,8 @@ int EventDescriptor() {
 #endif
 }
 
-std::int64_t RefreshIntervalNs() {
-  return refresh_interval_ns;
+int RefreshHz() {
+  return refresh_hz;
 }
 
 [[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
@@ -322,7 +431,7 @@ std::int64_t RefreshIntervalNs() {
     .present = Present,
     .service_events = ServiceEvents,
     .event_fd = EventDescriptor,
-    .refresh_interval_ns = RefreshIntervalNs,
+    .refresh_hz = RefreshHz,
     .events_announced_on_fd = true,
 });
 

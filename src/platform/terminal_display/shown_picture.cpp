@@ -3,28 +3,22 @@
 
 #include <algorithm>
 
+#include "platform/picture_layout.h"
+
 namespace intro::terminal_display {
-namespace {
-
-int Brightness(Rgb colour) {
-  return 299 * colour.red + 587 * colour.green + 114 * colour.blue;
-}
-
-}  // namespace
 
 IndexedPicture BlankPicture(int width_px, int height_px) {
   return IndexedPicture{width_px, height_px,
                         std::vector<std::uint8_t>(static_cast<std::size_t>(width_px) * height_px)};
 }
 
-PictureScale FitPicture(int source_width_px, int source_height_px, int area_width_px,
-                        int area_height_px) {
+PictureScale FitPicture(int area_width_px, int area_height_px) {
   if (area_width_px <= 0 || area_height_px <= 0) return PictureScale{};
-  const int multiple = std::min(area_width_px / source_width_px, area_height_px / source_height_px);
+  const int multiple = WholeMultipleFitting(area_width_px, area_height_px);
   if (multiple >= 1) return PictureScale{multiple, 1};
   int fraction = 2;
-  while (ShownLength(source_width_px, PictureScale{1, fraction}) > area_width_px ||
-         ShownLength(source_height_px, PictureScale{1, fraction}) > area_height_px) {
+  while (ShownLength(kSurfaceWidthPx, PictureScale{1, fraction}) > area_width_px ||
+         ShownLength(kSurfaceHeightPx, PictureScale{1, fraction}) > area_height_px) {
     ++fraction;
   }
   return PictureScale{1, fraction};
@@ -53,24 +47,15 @@ void RenderRows(const IndexedPicture& source, const Colours& colours, PictureSca
     }
     return;
   }
-  // Ties of brightness go to the higher colour number, so that the choice never depends on order.
-  std::array<int, kPaletteEntries> rank{};
-  for (int entry = 0; entry < kPaletteEntries; ++entry)
-    rank[entry] = Brightness(colours[entry]) * kPaletteEntries + entry;
+  const BrightnessRanks ranks = RankByBrightness(colours);
   const int n = scale.fraction;
   for (int shown_y = first_row / n; shown_y <= last_row / n; ++shown_y) {
     const int bottom = std::min((shown_y + 1) * n, source.height_px);
     for (int shown_x = 0; shown_x < shown.width_px; ++shown_x) {
       const int right = std::min((shown_x + 1) * n, source.width_px);
-      std::uint8_t brightest = source.At(shown_x * n, shown_y * n);
-      for (int y = shown_y * n; y < bottom; ++y) {
-        for (int x = shown_x * n; x < right; ++x) {
-          const std::uint8_t colour = source.At(x, y);
-          if (rank[colour] > rank[brightest]) brightest = colour;
-        }
-      }
       shown.colour_numbers[static_cast<std::size_t>(shown_y) * shown.width_px + shown_x] =
-          brightest;
+          BrightestInBlock(source.colour_numbers.data(), source.width_px, shown_x * n, shown_y * n,
+                           right, bottom, ranks);
     }
   }
 }

@@ -34,17 +34,16 @@ struct PictureScale {
   bool operator==(const PictureScale&) const = default;
 };
 
-// The largest whole multiple of the source that fits the area, or where the source itself does
-// not fit, the smallest whole fraction that does; an area not known (0) takes the source as it is.
-PictureScale FitPicture(int source_width_px, int source_height_px, int area_width_px,
-                        int area_height_px);
+// The largest whole multiple of the surface that fits the area, or where the surface itself does
+// not fit, the smallest whole fraction that does; an area not known (0) takes the surface as it is.
+PictureScale FitPicture(int area_width_px, int area_height_px);
 
 // A source length as shown: a partly covered block at the far edge still makes a shown pixel.
 int ShownLength(int source_px, PictureScale scale);
 
 // Renders the source rows `first_row` to `last_row` (inclusive) into `shown`, which has the shown
 // size. A reduced pixel takes the brightest colour, as the palette shows it, of the pixels it
-// covers, so that lines one pixel wide do not vanish.
+// covers (BrightestInBlock), so that lines one pixel wide do not vanish.
 void RenderRows(const IndexedPicture& source, const Colours& colours, PictureScale scale,
                 int first_row, int last_row, IndexedPicture& shown);
 

@@ -14,11 +14,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/pacing/show_clock.h"
+#include "platform/pacing/time_units.h"
 #include "platform/posix/display.h"
 #include "platform/surface.h"
 #include "platform/terminal_display/frame_encoder.h"
@@ -29,14 +30,13 @@
 namespace intro::terminal_display {
 namespace {
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kAnswerTimeoutNs = 1000 * kNsPerMs;
 // A terminal that takes a frame in but never answers the status request after it still gets
 // the next frame after this long.
 constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
 // Leaving waits this long at most for the terminal to take the last bytes.
 constexpr std::int64_t kLeavingTimeoutNs = 1000 * kNsPerMs;
-constexpr std::int64_t kRefreshIntervalNs = 1'000'000'000 / 60;
+constexpr int kRefreshHz = 60;
 // Tried after the window.
 constexpr int kTerminalPreference = 20;
 
@@ -68,12 +68,6 @@ volatile sig_atomic_t display_is_kitty = 0;
 
 int Descriptor() {
   return display_fd;
-}
-
-std::int64_t NowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 void Merge(ChangedArea& into, const ChangedArea& area) {
@@ -128,7 +122,7 @@ bool ReadStatusAnswers(TerminalAnswers& answers) {
 // Writes everything, waiting for the terminal to take it until `deadline_ns` at most.
 void WriteAllBefore(std::int64_t deadline_ns) {
   while (!WriteSome()) {
-    const std::int64_t left_ns = deadline_ns - NowNs();
+    const std::int64_t left_ns = deadline_ns - ShowClockNowNs();
     if (left_ns <= 0) return;
     pollfd wait{Descriptor(), POLLOUT, 0};
     poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1);
@@ -141,12 +135,12 @@ TerminalAnswers AskTerminal(bool ask_text_area) {
   std::string questions(kKittyQuery);
   if (ask_text_area) questions += kTextAreaQuery;
   questions += kDeviceAttributesQuery;
-  const std::int64_t deadline_ns = NowNs() + kAnswerTimeoutNs;
+  const std::int64_t deadline_ns = ShowClockNowNs() + kAnswerTimeoutNs;
   display.output = questions;
   WriteAllBefore(deadline_ns);
   TerminalAnswers answers;
   while (!answers.device_attributes) {
-    const std::int64_t left_ns = deadline_ns - NowNs();
+    const std::int64_t left_ns = deadline_ns - ShowClockNowNs();
     if (left_ns <= 0) break;
     pollfd wait{Descriptor(), POLLIN, 0};
     if (poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1) > 0) ReadStatusAnswers(answers);
@@ -173,7 +167,7 @@ bool Choose(std::optional<DisplayKind> requested) {
     // scrolls the screen: the picture keeps clear of the last row.
     height_px -= height_px / size.ws_row;
   }
-  display.scale = FitPicture(kSurfaceWidthPx, kSurfaceHeightPx, width_px, height_px);
+  display.scale = FitPicture(width_px, height_px);
   return true;
 }
 
@@ -213,13 +207,13 @@ void Close() {
   if (display.output_written > 0) leaving += kCancelImage;
   if (display.kind == DisplayKind::kitty) leaving += kKittyDeleteImages;
   leaving += kLeave;
-  const std::int64_t deadline_ns = NowNs() + kLeavingTimeoutNs;
+  const std::int64_t deadline_ns = ShowClockNowNs() + kLeavingTimeoutNs;
   display.output = leaving;
   display.output_written = 0;
   WriteAllBefore(deadline_ns);
   // The answer to the last status request would otherwise reach the shell as typed keys.
   TerminalAnswers answers;
-  while (display.awaiting_answer && NowNs() < deadline_ns) {
+  while (display.awaiting_answer && ShowClockNowNs() < deadline_ns) {
     pollfd wait{Descriptor(), POLLIN, 0};
     if (poll(&wait, 1, 10) > 0 && ReadStatusAnswers(answers)) display.awaiting_answer = false;
   }
@@ -242,7 +236,7 @@ void Present() {
   display.output += kStatusRequest;
   display.output_written = 0;
   display.awaiting_answer = true;
-  display.answer_due_ns = NowNs() + kStatusPatienceNs;
+  display.answer_due_ns = ShowClockNowNs() + kStatusPatienceNs;
   WriteSome();
 }
 
@@ -252,15 +246,15 @@ bool ServiceEvents() {
   const bool written = WriteSome();
   TerminalAnswers answers;
   if (ReadStatusAnswers(answers)) display.awaiting_answer = false;
-  if (written && display.awaiting_answer && NowNs() >= display.answer_due_ns) {
+  if (written && display.awaiting_answer && ShowClockNowNs() >= display.answer_due_ns) {
     display.awaiting_answer = false;
   }
   if (TerminalTakesFrames() && !display.pending.Empty()) Present();
   return false;
 }
 
-std::int64_t RefreshIntervalNs() {
-  return kRefreshIntervalNs;
+int RefreshHz() {
+  return kRefreshHz;
 }
 
 // Ends any image under way, clears the screen and shows the cursor. Async-signal-safe. The
@@ -298,7 +292,7 @@ void TakeTerminalBack() {
     .present = Present,
     .service_events = ServiceEvents,
     .event_fd = Descriptor,
-    .refresh_interval_ns = RefreshIntervalNs,
+    .refresh_hz = RefreshHz,
     .leave_on_signal = LeaveOnSignal,
     .take_terminal_back = TakeTerminalBack,
 });

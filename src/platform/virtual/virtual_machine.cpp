@@ -6,25 +6,29 @@
 
 #include "platform/backend.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pacing/time_units.h"
 #include "platform/scene_calls.h"
 #include "platform/surface.h"
 
 namespace intro {
 namespace {
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
-constexpr std::int64_t kNsPerHundredth = 10'000'000;
+constexpr std::int64_t kNsPerHundredth = kNsPerSecond / 100;
 constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
 
 VirtualConfig config;
 VirtualObserver observer;
+// Counted from the machine's start, as a display of the old machine refreshed whether or not
+// anybody looked.
+pacing::RefreshGrid grid;
 std::int64_t now_ns = 0;
 bool display_open = false;
 std::int64_t next_refresh = 0;
 std::string terminal_bytes;
 
 void ShowRefresh() {
-  if (observer.refresh) observer.refresh(RefreshTimeNs(next_refresh, config.refresh_hz));
+  if (observer.refresh) observer.refresh(grid.RefreshAtNs(next_refresh));
   MarkSurfaceShown();
   ++next_refresh;
 }
@@ -32,7 +36,7 @@ void ShowRefresh() {
 // Every refresh that falls within [now, to) shows the surface as it stands.
 void AdvanceTo(std::int64_t to_ns, bool is_pause) {
   if (observer.time_passes) observer.time_passes(now_ns, to_ns, is_pause);
-  while (display_open && RefreshTimeNs(next_refresh, config.refresh_hz) < to_ns)
+  while (display_open && grid.RefreshAtNs(next_refresh) < to_ns)
     ShowRefresh();
   now_ns = to_ns;
 }
@@ -47,13 +51,10 @@ void CallEnds(int call, std::string_view name) {
 
 }  // namespace
 
-std::int64_t RefreshTimeNs(std::int64_t refresh, int refresh_hz) {
-  return refresh * 1'000'000'000 / refresh_hz;
-}
-
 void StartVirtualMachine(const VirtualConfig& new_config, VirtualObserver new_observer) {
   config = new_config;
   observer = std::move(new_observer);
+  grid = pacing::RefreshGrid{0, config.refresh_hz};
   now_ns = 0;
   display_open = false;
   next_refresh = 0;
@@ -94,7 +95,7 @@ void PauseFor(std::uint16_t pause_ms) {
 
 void WaitForRefresh() {
   if (!display_open) return;
-  const std::int64_t refresh_ns = RefreshTimeNs(next_refresh, config.refresh_hz);
+  const std::int64_t refresh_ns = grid.RefreshAtNs(next_refresh);
   if (refresh_ns > now_ns) {
     if (observer.time_passes) observer.time_passes(now_ns, refresh_ns, false);
     now_ns = refresh_ns;
@@ -105,9 +106,7 @@ void WaitForRefresh() {
 bool OpenDisplay() {
   if (!config.display_available) return false;
   display_open = true;
-  next_refresh = now_ns * config.refresh_hz / 1'000'000'000;
-  while (RefreshTimeNs(next_refresh, config.refresh_hz) < now_ns)
-    ++next_refresh;
+  next_refresh = grid.FirstRefreshFrom(now_ns);
   return true;
 }
 

@@ -15,6 +15,8 @@ namespace intro {
 
 struct VirtualConfig {
   TimeOfDay start_time{12, 0, 0, 0};
+  // The virtual display's refreshes fall on pacing::RefreshGrid{0, refresh_hz}: counted from the
+  // machine's start.
   int refresh_hz = 60;
   bool display_available = true;
 };
@@ -39,8 +41,6 @@ struct VirtualExit {
 void StartVirtualMachine(const VirtualConfig& config, VirtualObserver observer = {});
 
 std::int64_t VirtualNowNs();
-// The refresh grid: refresh k of the virtual display falls at this instant.
-std::int64_t RefreshTimeNs(std::int64_t refresh, int refresh_hz);
 // Everything the console has sent to the terminal since the machine started.
 const std::string& VirtualTerminalBytes();
 

@@ -1,77 +1,210 @@
-// The page's side of the show: lays the screen out at 4:3 (whole multiples of 640x480 where the
-// window allows, else as large as fits), shows the console grid and the picture as the show
-// hands them over, turns Ctrl-C into a break and F into fullscreen, and when the programme ends
-// says so, records its exit code on the root element and offers to play it again, in a fresh
-// instance of the compiled show.
+// The page's side of the show: opens on the poster until Play is pressed, keeps the show clock
+// (which stands still while the page is hidden, as a stopped program does, and goes on where it
+// stood), wakes the show's sleeps on it, lays the screen out (whole multiples of 640x480 where the
+// screen allows, else fitted), shows the console grid and the picture as the show hands them
+// over, blinks the cursor at the text mode's rate, tells screen readers each finished row of the
+// report, turns Ctrl-C or the Stop button into a break and F or the Fullscreen button into
+// fullscreen, and when the programme ends says so, records its exit code on the root element and
+// offers to play it again, in a fresh instance of the compiled show.
+// URL parameters: `play` starts the show at once, without the poster (for embedding pages and
+// tests); `speed=N` (a whole number up to 100, for tests) runs the show clock N times as fast.
 'use strict';
 (() => {
   const kWidthPx = 640;
   const kHeightPx = 480;
   const kColumns = 80;
   const kRows = 25;
+  // The text mode's cursor is lit for 16 of its 70 Hz frames, then dark for 16.
+  const kCursorPhaseMs = (16 * 1000) / 70;
+  // Where the picture is fitted rather than whole, the text screen may spread wider than 4:3, up
+  // to 16:9, so that the report is larger on a phone held sideways.
+  const kWidestTextAspect = 16 / 9;
+  const kFastestSpeed = 100;
   const kEndings = {
     0: 'The intro has ended (exit code 0).',
     1: 'The graphics could not start (exit code 1).',
     255: 'Stopped by Ctrl-C (exit code 255).',
   };
 
+  const parameters = new URLSearchParams(window.location.search);
+  const speed = (() => {
+    const asked = Number(parameters.get('speed'));
+    return Number.isInteger(asked) && asked >= 1 && asked <= kFastestSpeed ? asked : 1;
+  })();
+
   const root = document.documentElement;
   const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
+  const poster = document.getElementById('poster');
+  const playButton = document.getElementById('play');
   const grid = document.getElementById('console');
   const canvas = document.getElementById('picture');
+  const reportLog = document.getElementById('report-log');
   const ending = document.getElementById('ending');
   const endingText = document.getElementById('ending-text');
   const again = document.getElementById('again');
-  const fullscreen = document.getElementById('fullscreen');
+  const stopButton = document.getElementById('stop');
+  const fullscreenButton = document.getElementById('fullscreen');
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  document.getElementById('reduced-motion-notice').hidden = !reducedMotion.matches;
+  reducedMotion.addEventListener('change', () => {
+    document.getElementById('reduced-motion-notice').hidden = !reducedMotion.matches;
+  });
 
   // The width of one character of the grid's font, per pixel of font size.
   const advancePerPx = (() => {
     const probe = document.createElement('span');
     probe.textContent = 'M'.repeat(kColumns);
-    probe.style.fontSize = '100px';
-    grid.append(probe);
+    Object.assign(probe.style, {
+      fontFamily: getComputedStyle(grid).fontFamily, fontSize: '100px', whiteSpace: 'pre',
+      position: 'absolute', visibility: 'hidden',
+    });
+    document.body.append(probe);
     const advance = probe.getBoundingClientRect().width / kColumns / 100;
     probe.remove();
     return advance > 0 ? advance : 0.6;
   })();
 
+  // The screen's size in CSS px in a room of `roomWidth` x `roomHeight` CSS px with `ratio`
+  // device px to the CSS px: the largest whole multiple of 640x480 device px that fits, as long
+  // as that is at least 640 CSS px wide; on a smaller screen (a phone's) the largest 4:3 that
+  // fits, at a scale that need not be whole, or for the text screen up to 16:9.
+  function screenSize(roomWidth, roomHeight, ratio, text) {
+    const scale = Math.floor(Math.min((roomWidth * ratio) / kWidthPx, (roomHeight * ratio) / kHeightPx));
+    const wholeWidth = (scale * kWidthPx) / ratio;
+    if (wholeWidth >= kWidthPx) return [wholeWidth, (wholeWidth * kHeightPx) / kWidthPx];
+    const width = Math.min(roomWidth, roomHeight * (text ? kWidestTextAspect : kWidthPx / kHeightPx));
+    return [width, Math.min(roomHeight, (width * kHeightPx) / kWidthPx)];
+  }
+
   function layOut() {
-    const ratio = window.devicePixelRatio || 1;
     const room = stage.getBoundingClientRect();
-    const scale = Math.floor(Math.min((room.width * ratio) / kWidthPx, (room.height * ratio) / kHeightPx));
-    let width = (scale * kWidthPx) / ratio;
-    if (scale < 1) width = Math.min(room.width, (room.height * kWidthPx) / kHeightPx);
-    const height = (width * kHeightPx) / kWidthPx;
+    const [width, height] = screenSize(room.width, room.height, window.devicePixelRatio || 1,
+      !grid.hidden);
     screen.style.width = `${width}px`;
     screen.style.height = `${height}px`;
     grid.style.fontSize = `${width / kColumns / advancePerPx}px`;
     grid.style.lineHeight = `${height / kRows}px`;
   }
 
+  function showPhase(shown) {
+    for (const element of [poster, grid, canvas]) element.hidden = element !== shown;
+    layOut();
+  }
+
+  // The show clock, in ms of the show: it runs while the show plays in a page that is not
+  // hidden, and stands still otherwise.
+  function makeClock() {
+    let bankedMs = 0;
+    let runningSinceMs = null;
+    return {
+      nowMs: () => bankedMs + (runningSinceMs === null ? 0 : (performance.now() - runningSinceMs) * speed),
+      run() {
+        if (runningSinceMs === null) runningSinceMs = performance.now();
+      },
+      stand() {
+        bankedMs = this.nowMs();
+        runningSinceMs = null;
+      },
+    };
+  }
+
+  let clock = makeClock();
+  // The show's one sleep under way: when it ends on the show clock, the call that ends it and
+  // the browser's timer that will.
+  let sleep = null;
+  function armSleep() {
+    if (!sleep || document.hidden) return;
+    clearTimeout(sleep.timer);
+    // A timer set for less than a millisecond may fire at once, before the deadline.
+    const delayMs = Math.max(1, Math.ceil((sleep.deadlineMs - clock.nowMs()) / speed));
+    sleep.timer = setTimeout(endSleep, delayMs);
+  }
+  // The show runs on from here to its next sleep, or to its end, which the compiled show throws
+  // out of itself once it has called onExit.
+  function endSleep() {
+    if (!sleep) return;
+    clearTimeout(sleep.timer);
+    const { wake } = sleep;
+    sleep = null;
+    try {
+      wake();
+    } catch (error) {
+      if (error?.name !== 'ExitStatus') throw error;
+    }
+  }
+
+  // The cursor blinks by a timer of its own, and only while the report shows.
+  let cursorLit = true;
+  let blinkTimer = null;
+  function blink() {
+    cursorLit = !cursorLit;
+    grid.querySelector('.cursor')?.classList.toggle('dark', !cursorLit);
+  }
+  function startBlink() {
+    if (blinkTimer === null && playing && !grid.hidden && !document.hidden) {
+      blinkTimer = setInterval(blink, kCursorPhaseMs / speed);
+    }
+  }
+  function stopBlink() {
+    clearInterval(blinkTimer);
+    blinkTimer = null;
+  }
+
+  // A row of the report is finished once a row below it holds text (the dots of a step fill its
+  // row while the cursor stands below it), and the last ones when the report gives way; each
+  // finished row is told to screen readers once.
+  let consoleRows = [];
+  let rowsAnnounced = 0;
+  function announceRows(count) {
+    for (; rowsAnnounced < count; ++rowsAnnounced) {
+      const text = consoleRows[rowsAnnounced].trim();
+      if (text === '') continue;
+      const line = document.createElement('div');
+      line.textContent = text;
+      reportLog.append(line);
+    }
+  }
+  function announceFinishedRows() {
+    let lastWithText = consoleRows.length - 1;
+    while (lastWithText >= 0 && consoleRows[lastWithText].trim() === '') --lastWithText;
+    // A cleared screen starts the count again.
+    if (lastWithText < rowsAnnounced - 1) rowsAnnounced = Math.max(lastWithText, 0);
+    announceRows(lastWithText);
+  }
+
   function showConsole(text, column, row) {
-    const rows = text.split('\n').slice(0, kRows).join('\n');
+    const lines = text.split('\n').slice(0, kRows);
+    const rows = lines.join('\n');
     const at = (row - 1) * (kColumns + 1) + (column - 1);
     const cursor = document.createElement('span');
-    cursor.className = 'cursor';
+    cursor.className = cursorLit ? 'cursor' : 'cursor dark';
     cursor.textContent = rows[at];
     grid.replaceChildren(rows.slice(0, at), cursor, rows.slice(at + 1));
+    consoleRows = lines;
+    announceFinishedRows();
   }
 
   let context = null;
   let image = null;
   const page = {
+    nowMs: () => clock.nowMs(),
+    sleepUntil(deadlineMs, wake) {
+      sleep = { deadlineMs, wake, timer: null };
+      armSleep();
+    },
+    holdsPaletteFlicker: () => reducedMotion.matches,
     openDisplay(pixels) {
       context = canvas.getContext('2d', { alpha: false });
       if (!context) return false;
       image = new ImageData(pixels, kWidthPx, kHeightPx);
-      grid.hidden = true;
-      canvas.hidden = false;
+      announceRows(consoleRows.length);
+      stopBlink();
+      showPhase(canvas);
       return true;
     },
     closeDisplay() {
-      canvas.hidden = true;
-      grid.hidden = false;
+      showPhase(grid);
     },
     present(left, top, width, height) {
       context.putImageData(image, 0, 0, left, top, width, height);
@@ -80,17 +213,32 @@
   };
 
   let show = null;
+  let playing = false;
   function play() {
     root.removeAttribute('data-exit-code');
     ending.hidden = true;
-    canvas.hidden = true;
-    grid.hidden = false;
+    stopButton.hidden = false;
     grid.replaceChildren();
+    reportLog.replaceChildren();
+    consoleRows = [];
+    rowsAnnounced = 0;
+    cursorLit = true;
+    showPhase(grid);
+    clock = makeClock();
+    if (!document.hidden) clock.run();
+    playing = true;
+    startBlink();
     show = {
       page,
       print() {},
       printErr() {},
       onExit(code) {
+        announceRows(consoleRows.length);
+        playing = false;
+        sleep = null;
+        stopBlink();
+        clock.stand();
+        stopButton.hidden = true;
         root.dataset.exitCode = String(code);
         endingText.textContent = kEndings[code] ?? `The intro ended with exit code ${code}.`;
         ending.hidden = false;
@@ -98,6 +246,12 @@
       },
     };
     createIntro(show);
+  }
+
+  function requestBreak() {
+    if (!playing || !show._intro_request_break) return;
+    show._intro_request_break();
+    endSleep();
   }
 
   function toggleFullscreen() {
@@ -112,19 +266,42 @@
     const key = event.key.toLowerCase();
     if (event.ctrlKey && !event.altKey && !event.metaKey && key === 'c') {
       event.preventDefault();
-      if (show && show._intro_request_break && root.dataset.exitCode === undefined) {
-        show._intro_request_break();
-      }
+      requestBreak();
     } else if (!event.ctrlKey && !event.altKey && !event.metaKey && key === 'f') {
       event.preventDefault();
       toggleFullscreen();
     }
   });
-  fullscreen.addEventListener('click', toggleFullscreen);
+  // A hidden page stands still: its sleep's timer is dropped, and set again for what is left of
+  // the sleep when the page shows again.
+  document.addEventListener('visibilitychange', () => {
+    if (!playing) return;
+    if (document.hidden) {
+      clock.stand();
+      clearTimeout(sleep?.timer);
+      stopBlink();
+    } else {
+      clock.run();
+      armSleep();
+      startBlink();
+    }
+  });
+  playButton.addEventListener('click', play);
+  stopButton.addEventListener('click', requestBreak);
+  fullscreenButton.addEventListener('click', toggleFullscreen);
   again.addEventListener('click', play);
   window.addEventListener('resize', layOut);
-  document.addEventListener('fullscreenchange', layOut);
+  document.addEventListener('fullscreenchange', () => {
+    const label = document.fullscreenElement ? 'Leave fullscreen (F)' : 'Fullscreen (F)';
+    fullscreenButton.textContent = label;
+    fullscreenButton.title = label;
+    layOut();
+  });
 
-  layOut();
-  play();
+  if (parameters.has('play')) {
+    play();
+  } else {
+    showPhase(poster);
+    playButton.focus();
+  }
 })();

@@ -1,12 +1,12 @@
 // The web page backend: the show compiled to WebAssembly and played in a browser page. Pauses
-// and refresh waits sleep through emscripten_sleep (Asyncify turns the show's blocking calls into
-// returns to the browser's event loop), the picture is a 640x480 canvas in the palette's RGB, the
-// text phase a grid of characters redrawn from the console model, the time of day the browser's.
-// The page's own script (page.js) lays these out and hands back Ctrl-C; this file tells it what
-// to show.
+// and refresh waits sleep on the page's show clock (Asyncify turns the show's blocking calls into
+// returns to the browser's event loop, so one timer wakes each wait, or a break ends it early),
+// the picture is a 640x480 canvas in the palette's RGB, the text phase a grid of characters
+// redrawn from the console model, the time of day the browser's. The page's own script (page.js)
+// keeps the show clock (standing still while the page is hidden), lays these out and hands back
+// Ctrl-C; this file tells it what to show.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,26 +15,28 @@
 #include "platform/backend.h"
 #include "platform/early_end.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/pacing.h"
+#include "platform/pacing/show_clock.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
-#include "platform/web/pacing.h"
 
 namespace intro {
 namespace {
 
-// Sleeps are cut into slices this long, so that a break during the show ends it within a slice.
-constexpr double kSleepSliceMs = 25;
+// The canvas is painted with the page, at the browser's own rate; the palette's writes wait on a
+// grid of this rate.
+constexpr int kRefreshHz = 60;
 
-double start_ms = 0;
-// A browser's timers wake a few milliseconds late; that lateness is taken off the next deadline,
-// so the show keeps to its timeline.
-double carried_lateness_ms = 0;
-// The next grid refresh that has not shown the picture yet.
-std::int64_t next_refresh = 0;
+std::int64_t start_ns = 0;
+// A browser's timers wake a few milliseconds late; the pacing takes that lateness off the next
+// deadline, so the show keeps to its timeline.
+pacing::Pacing show_pacing;
 bool display_open = false;
 bool console_stale = true;
 // The picture in the canvas's byte order (red, green, blue, opaque alpha), which the page reads
-// straight out of the module's memory.
+// straight out of the module's memory, and the colours it was converted in.
 std::array<std::uint32_t, kSurfaceWidthPx * kSurfaceHeightPx> picture{};
+std::array<Rgb, kPaletteEntries> picture_colours{};
 
 // clang-format off
 EM_JS(double, PageHundredthsOfDay, (), {
@@ -52,34 +54,37 @@ EM_JS(void, PagePresent, (int left, int top, int width, int height), {
 EM_JS(void, PageShowConsole, (const char* rows, int column, int row), {
   Module.page.showConsole(UTF8ToString(rows), column, row);
 });
+EM_JS(double, PageShowClockMs, (), { return Module.page.nowMs(); });
+// Returns at `deadline_ms` on the show clock, or earlier when a break is requested. The page
+// wakes it from its own timer, where the end of the programme (thrown out of the show as it
+// exits) is caught.
+EM_JS(void, PageSleepUntil, (double deadline_ms), {
+  Asyncify.handleSleep((wake) => Module.page.sleepUntil(deadline_ms, wake));
+});
+// True where the viewer asks for reduced motion: the palette's changes at refreshes are not shown.
+EM_JS(bool, PageHoldsPaletteFlicker, (), { return Module.page.holdsPaletteFlicker(); });
 // clang-format on
 
-double NowMs() {
-  return emscripten_get_now();
+// Sleeps to `deadline_ns` on the show clock, or until a break ends the show, and tells the
+// pacing how late it woke. A break during the report wakes the sleep too, but the report's pause
+// lasts to its end.
+void SleepUntil(std::int64_t deadline_ns) {
+  while (ShowClockNowNs() < deadline_ns && !ShowInterrupted())
+    PageSleepUntil(static_cast<double>(deadline_ns) / kNsPerMs);
+  show_pacing.Woke(ShowClockNowNs(), deadline_ns);
 }
 
-// Where the show stands on its own timeline: the page's clock less the lateness not yet made up.
-double ShowTimeMs() {
-  return NowMs() - carried_lateness_ms;
-}
-
-// Sleeps to `deadline_ms` on the page's clock, or until a break ends the show, and carries how
-// late it woke into the next deadline.
-void SleepUntil(double deadline_ms) {
-  for (double left_ms = deadline_ms - NowMs(); left_ms > 0 && !ShowInterrupted();
-       left_ms = deadline_ms - NowMs()) {
-    emscripten_sleep(static_cast<unsigned>(std::ceil(std::min(left_ms, kSleepSliceMs))));
-  }
-  carried_lateness_ms = web::CarriedLatenessMs(NowMs(), deadline_ms);
-}
-
-// Converts the part of the surface that changed since it was last shown, hands it to the
-// canvas and marks the surface shown.
-void Present() {
+// Converts the part of the surface that changed since it was last shown into `colours` (the
+// whole of it when those differ from the colours the canvas shows), hands it to the canvas and
+// marks the surface shown.
+void Present(const std::array<Rgb, kPaletteEntries>& colours) {
   if (!display_open) return;
-  const ChangedArea area = Graphics().changed_since_shown;
+  ChangedArea area = Graphics().changed_since_shown;
+  if (colours != picture_colours) {
+    area = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+    picture_colours = colours;
+  }
   if (!area.Empty()) {
-    const auto colours = ShownColours();
     std::array<std::uint32_t, kPaletteEntries> shown{};
     for (int entry = 0; entry < kPaletteEntries; ++entry) {
       shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
@@ -94,6 +99,7 @@ void Present() {
     PagePresent(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
   }
   MarkSurfaceShown();
+  show_pacing.Shown(ShowClockNowNs());
 }
 
 void ShowConsoleIfChanged() {
@@ -107,11 +113,17 @@ void ShowConsoleIfChanged() {
 
 }  // namespace
 
+// The page's show clock, in ms with a fraction, as whole ns. It stands still while the page is
+// hidden, as a stopped program's does.
+std::int64_t ShowClockNowNs() {
+  return std::llround(PageShowClockMs() * kNsPerMs);
+}
+
 namespace backend {
 
 // The refresh grid is counted from here.
 void Start() {
-  start_ms = NowMs();
+  start_ns = ShowClockNowNs();
 }
 
 TimeOfDay LocalTimeOfDay() {
@@ -123,24 +135,28 @@ TimeOfDay LocalTimeOfDay() {
 // What the show drew or wrote is on the page when the pause begins; the browser paints it while
 // the show sleeps.
 void PauseFor(std::uint16_t pause_ms) {
-  const double deadline_ms = ShowTimeMs() + pause_ms;
-  Present();
+  const std::int64_t deadline_ns = show_pacing.PauseDeadlineNs(ShowClockNowNs(), pause_ms);
+  Present(ShownColours());
   ShowConsoleIfChanged();
-  SleepUntil(deadline_ms);
+  SleepUntil(deadline_ns);
 }
 
-// The palette's writes wait on a 60 Hz grid counted from the start of the program, as a display
-// of the old machine refreshed whether or not anybody looked.
+// For a viewer who asks for reduced motion the canvas keeps its colours through refresh waits
+// (the palette flicker, which would flash the whole picture many times a second), and the next
+// pause shows the palette as it stands; the timeline is the same.
 void WaitForRefresh() {
   if (!display_open) return;
-  next_refresh = web::RefreshToWaitFor(ShowTimeMs() - start_ms, next_refresh);
-  SleepUntil(start_ms + web::RefreshTimeMs(next_refresh));
-  ++next_refresh;
-  Present();
+  SleepUntil(show_pacing.RefreshWaitDeadlineNs(ShowClockNowNs()));
+  Present(PageHoldsPaletteFlicker() ? picture_colours : ShownColours());
 }
 
+// The palette's writes wait on a grid counted from the start of the program, as a display of the
+// old machine refreshed whether or not anybody looked, and as the virtual machine's display
+// does: the page plays the palette flicker on the same instants as intro-capture.
 bool OpenDisplay() {
   display_open = PageOpenDisplay(picture.data(), sizeof picture);
+  picture_colours = ShownColours();
+  if (display_open) show_pacing.DisplayOpens(ShowClockNowNs(), kRefreshHz, start_ns);
   return display_open;
 }
 

@@ -1,0 +1,34 @@
+// intro's command line and the texts of --help and --version.
+#include "driver/command_line.h"
+
+namespace intro {
+
+ProgramRequest ReadCommandLine(const std::vector<std::string_view>& arguments) {
+  for (std::string_view argument : arguments) {
+    if (argument == "--help") return ProgramRequest::kHelp;
+    if (argument == "--version") return ProgramRequest::kVersion;
+  }
+  return ProgramRequest::kShow;
+}
+
+std::string_view HelpText() {
+  return "usage: intro [--help] [--version]\n"
+         "\n"
+         "Plays a self-running PC intro of about five and a half minutes: a mock start-up\n"
+         "report in this terminal, then a 640x480, 16-colour graphics show in a window, or in\n"
+         "the terminal when it shows sixel or kitty graphics. Other arguments are ignored.\n"
+         "\n"
+         "  --help     show this help\n"
+         "  --version  show the version\n"
+         "\n"
+         "Keys: F11 or Alt+Enter switch the window to the whole screen and back; Ctrl+C ends\n"
+         "the show. INTRO_DISPLAY=window, sixel, kitty or blocks chooses the display.\n"
+         "Exit status: 0 when the whole programme played, 1 when graphics could not start,\n"
+         "255 on a break. More in the manual page: man 6demo intro\n";
+}
+
+std::string_view VersionText() {
+  return "intro " INTRO_VERSION "\n";
+}
+
+}  // namespace intro

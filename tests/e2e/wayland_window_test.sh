@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The window on a Wayland compositor with no X server in reach of the program (DISPLAY unset):
+# weston, on an X server of its own, with its desktop shell. The show from graphics start to the
+# end of the title card (sdl_graphics_part) opens a window; F11 typed into it takes the whole
+# 1330x1010 output, where the picture stands twice over at 25,25; weston's screenshots at two
+# moments well inside the title card's pauses show exactly what the capture tool's stills of those
+# moments show; Ctrl-C typed into the window then breaks the show with exit code 255, the terminal
+# cleared and its mode put back. weston draws its pointer into its screenshots: the pointer is
+# left in the output's top-left corner, outside the picture.
+# Usage: wayland_window_test.sh GRAPHICS_PART_PROGRAM INTRO_CAPTURE_PROGRAM
+#        COMPARE_WINDOW_SHOT_PROGRAM
+source "$(dirname "$0")/e2e_lib.sh"
+graphics_part=$1
+intro_capture=$2
+compare_window_shot=$3
+
+capture_show "$intro_capture"
+graphics_ms=$(call_ms 1 start)
+moment_names=(title-and-underline complete-title-card)
+moment_ms=($(($(call_ms 4 start) + 3000)) $(($(call_ms 4 end) - 2500)))
+capture_show "$intro_capture" --still "${moment_ms[0]}" --still "${moment_ms[1]}"
+
+start_xvfb 1400x1100x24
+runtime_dir=$work/runtime
+mkdir -m 700 "$runtime_dir" "$work/shots"
+XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --use-pixman --debug \
+  --socket=intro-wayland --width=1330 --height=1010 \
+  >"$work/weston.log" 2>&1 &
+weston_pid=$!
+trap 'kill "$weston_pid" 2>/dev/null || true; end_everything' EXIT
+wait_until 30 test -S "$runtime_dir/intro-wayland" ||
+  fail "weston did not start: $(cat "$work/weston.log")"
+weston_window() {
+  xwininfo -root -children | awk '/"Weston Compositor/ { print $1; exit }'
+}
+wait_until 30 test -n "$(weston_window)" || fail "weston shows no window on the X server"
+xdotool mousemove 1 1
+
+start_in_pane "" env XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=intro-wayland "$graphics_part"
+# The window has long opened 3 s after the start (a window that had not would miss its key).
+sleep_until_ms 3000
+[ ! -s "$pane_dir/status" ] || fail_with_state "no window on Wayland"
+xdotool windowfocus --sync "$(weston_window)" key F11
+
+for index in "${!moment_ms[@]}"; do
+  name=${moment_names[$index]}
+  ms=${moment_ms[$index]}
+  sleep_until_ms $((ms - graphics_ms))
+  rm -f "$work/shots/"*
+  (cd "$work/shots" && XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=intro-wayland \
+    weston-screenshooter) || fail_with_state "weston-screenshooter failed"
+  convert "$work/shots/"*.png -strip "ppm:$work/$name.ppm"
+  "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" 25 25 2 ||
+    fail_with_state "the window on Wayland does not show the $name as it should"
+  echo "the window on Wayland shows the $name at $ms ms of the show"
+done
+
+xdotool windowfocus --sync "$(weston_window)" key ctrl+c
+end_requested_ms=$(ms_since_start)
+wait_for_exit 10
+expect_status 255
+expect_between "$run_ms" "$end_requested_ms" $((end_requested_ms + 1000)) \
+  "the time of the exit (ms)"
+expect_terminal_restored
+expect_blank_screen
+echo "exit 255 $((run_ms - end_requested_ms)) ms after Ctrl-C in the window"
