@@ -73,13 +73,8 @@ const std::vector<FolderRule>& Rules() {
       {"platform/pacing", {}, kPlainStandardHeaders, false},
       // A POSIX display plugs into the POSIX part through its seam.
       {"platform/*", Union(kBackendHeaders, {"platform/posix/display.h"}), {}, true},
-      // The Windows program shows its window through the same seam, and times it with the same
-      // pacing on a clock of its own.
-      {"platform/windows",
-       Union(kBackendHeaders,
-             {"platform/posix/display.h", "platform/posix/clock.h", "platform/posix/terminal.h"}),
-       {},
-       true},
+      // The Windows program is a backend of its own, the only one that includes Windows' headers.
+      {"platform/windows", kBackendHeaders, {}, true},
       // The capture tool draws the report's text screen with the show's own glyphs.
       {"tools",
        {"platform/backend.h", "platform/surface.h", "platform/machine_state.h",

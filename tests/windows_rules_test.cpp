@@ -1,5 +1,6 @@
-// The Windows program's decisions that need no system call: the window's opening size, where a
-// changed part of the surface lands in the window, what a key does, and the clock's conversions.
+// The Windows program's decisions that need no system call: what a key does in the window, which
+// surface pixels a pixel of a shrunk picture covers, and the readings of the performance counter
+// and the refresh rate.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,52 +9,6 @@
 
 namespace intro::windows {
 namespace {
-
-TEST(OpeningClientSize, TakesTheLargestWholeMultipleWhoseFramedWindowFitsTheWorkArea) {
-  const struct {
-    int work_width_px, work_height_px, frame_width_px, frame_height_px;
-    ClientSize size;
-  } cases[] = {
-      // 1920x1080 less a 40-pixel taskbar, a frame of 16 and a caption of 39 pixels.
-      {1920, 1040, 16, 39, {1280, 960}},
-      // The caption alone keeps 1280x960 off a 1280x1024 screen's work area of 984 rows.
-      {1280, 984, 16, 39, {640, 480}},
-      {2560, 1400, 16, 39, {1280, 960}},
-      {2560, 1600, 16, 39, {1920, 1440}},
-      {3840, 2100, 22, 50, {2560, 1920}},
-      // Not even 640x480 fits: the window opens at 640x480 regardless, and the user may shrink it.
-      {800, 500, 16, 39, {640, 480}},
-      {0, 0, 0, 0, {640, 480}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(
-        OpeningClientSize(c.work_width_px, c.work_height_px, c.frame_width_px, c.frame_height_px),
-        c.size)
-        << c.work_width_px << "x" << c.work_height_px << " framed by " << c.frame_width_px << "x"
-        << c.frame_height_px;
-  }
-}
-
-TEST(PlacedRect, LandsOnTheGridOfTheWholePicture) {
-  const struct {
-    SurfaceRect rect;
-    PicturePlace place;
-    WindowRect shown;
-  } cases[] = {
-      {{0, 0, 640, 480}, {0, 0, 640, 480}, {0, 0, 640, 480}},
-      {{16, 8, 32, 24}, {320, 60, 1280, 960}, {352, 76, 384, 108}},
-      {{624, 472, 640, 480}, {320, 60, 1280, 960}, {1568, 1004, 1600, 1020}},
-      // 4:3 at 800x600 beside a black band: the tile's edges fall where the whole picture's do.
-      {{16, 8, 32, 16}, {100, 0, 800, 600}, {120, 10, 140, 20}},
-      // Shrunk below 640x480: a tile may cover no window pixel at all.
-      {{16, 0, 32, 8}, {0, 0, 20, 15}, {0, 0, 1, 0}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PlacedRect(c.rect, c.place), c.shown)
-        << c.rect.left_px << "," << c.rect.top_px << " in a picture of " << c.place.width_px << "x"
-        << c.place.height_px;
-  }
-}
 
 TEST(ActionForKey, TogglesTheWholeScreenLeavesItWithEscAndBreaksOnCtrlC) {
   const struct {
@@ -82,6 +37,34 @@ TEST(ActionForKey, TogglesTheWholeScreenLeavesItWithEscAndBreaksOnCtrlC) {
   }
 }
 
+TEST(FirstSourceOf, FindsTheSurfacePixelsThatLandOnEachShownPixel) {
+  const struct {
+    int shown, shown_length, surface_length, first;
+  } cases[] = {
+      // Half size: two surface pixels to a shown one.
+      {0, 320, 640, 0},
+      {1, 320, 640, 2},
+      {319, 320, 640, 638},
+      {320, 320, 640, 640},
+      // 400 of 640: surface pixels 0 and 1 land on shown 0 (1 * 400 / 640 = 0), 2 on shown 1.
+      {1, 400, 640, 2},
+      {2, 400, 640, 4},
+      {3, 400, 640, 5},
+      {400, 400, 640, 640},
+      // 479 of 480 rows: only the first shown row takes two.
+      {477, 479, 480, 478},
+      {478, 479, 480, 479},
+      {479, 479, 480, 480},
+      // Shrunk to one pixel, it covers the whole surface.
+      {0, 1, 640, 0},
+      {1, 1, 640, 640},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FirstSourceOf(c.shown, c.shown_length, c.surface_length), c.first)
+        << "shown pixel " << c.shown << " of " << c.shown_length << " for " << c.surface_length;
+  }
+}
+
 TEST(TicksToNs, StaysExactWhereTicksTimesABillionWouldOverflow) {
   const struct {
     std::int64_t ticks, ticks_per_second, ns;
@@ -101,14 +84,12 @@ TEST(TicksToNs, StaysExactWhereTicksTimesABillionWouldOverflow) {
   }
 }
 
-TEST(RefreshIntervalNs, TakesTheReportedRateOr60HzForTheDefault) {
+TEST(RefreshHz, TakesTheReportedRateOr60HzForTheHardwaresDefault) {
   const struct {
-    int hz;
-    std::int64_t ns;
-  } cases[] = {{0, 16'666'666},  {1, 16'666'666},  {60, 16'666'666},
-               {75, 13'333'333}, {144, 6'944'444}, {240, 4'166'666}};
+    int reported_hz, hz;
+  } cases[] = {{0, 60}, {1, 60}, {59, 59}, {60, 60}, {75, 75}, {144, 144}};
   for (const auto& c : cases)
-    EXPECT_EQ(RefreshIntervalNs(c.hz), c.ns) << c.hz << " Hz";
+    EXPECT_EQ(RefreshHz(c.reported_hz), c.hz) << c.reported_hz << " Hz";
 }
 
 }  // namespace

@@ -46,10 +46,9 @@ for pause_start_ms in 4000 45350 74950; do
   echo "the console shows the report's first $((row - 1)) rows at $((pause_start_ms + 500)) ms"
 done
 
-find_show_window
-[ "$window_width" = 1280 ] && [ "$window_height" = 960 ] && [ "$window_left" = 320 ] ||
-  fail "the window's inside should be 1280x960 centred across the 1920x1080 screen:" \
-    "${window_width}x$window_height at $window_left,$window_top"
+find_show_window 1280 960
+[ "$window_left" = 320 ] ||
+  fail "the window's inside should be centred across the 1920x1080 screen, not at $window_left"
 expect_screen "$work/report.txt"
 echo "the console shows the whole report"
 

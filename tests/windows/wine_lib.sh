@@ -29,9 +29,10 @@ start_wine_server() {
   DISPLAY=$display wine cmd /c exit >/dev/null 2>&1 || fail "wine does not run"
 }
 
-# find_show_window: waits for intro.exe's window, from a little before the report ends; sets
-# `window_id` and the place of its inside on the screen, `window_left` and `window_top`, and its
-# size, `window_width` and `window_height`.
+# find_show_window WIDTH HEIGHT: waits for intro.exe's window, from a little before the report
+# ends, its inside expected to be WIDTH x HEIGHT; sets `window_id` and where its inside stands on
+# the screen, `window_left` and `window_top`. Wine draws the frame itself (see
+# make_wine_prefix.sh): its border is as wide on every side, the caption adds to the top.
 find_show_window() {
   sleep_until_ms $(($(call_ms 0 end) - 3000))
   wait_until 50 xdotool search --onlyvisible --name '^intro$' >"$work/window" ||
@@ -42,10 +43,16 @@ find_show_window() {
   geometry_field() {
     awk -F ': *' -v field="$1" '$1 ~ field { print $2 }' <<<"$geometry"
   }
-  window_left=$(geometry_field 'Absolute upper-left X')
-  window_top=$(geometry_field 'Absolute upper-left Y')
-  window_width=$(geometry_field 'Width')
-  window_height=$(geometry_field 'Height')
+  local left top width height border
+  left=$(geometry_field 'Absolute upper-left X')
+  top=$(geometry_field 'Absolute upper-left Y')
+  width=$(geometry_field 'Width')
+  height=$(geometry_field 'Height')
+  border=$(((width - $1) / 2))
+  [ "$border" -ge 0 ] && [ "$border" -le 16 ] && [ "$((height - border - $2))" -ge "$border" ] ||
+    fail "the window, ${width}x$height at $left,$top frame included, has no inside of $1x$2"
+  window_left=$((left + border))
+  window_top=$((top + height - border - $2))
 }
 
 # start_exe_in_pane EXE: runs the exe under wine in the test's 80x25 pane, with the test's X

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "platform/backend.h"
-#include "platform/posix/clock.h"
-#include "platform/posix/terminal.h"
+#include "platform/pacing/show_clock.h"
+#include "platform/pacing/time_units.h"
 #include "platform/windows/process.h"
 #include "platform/windows/window_rules.h"
 
@@ -64,20 +64,17 @@ void windows::WakeWait() {
   if (wake_event != nullptr) SetEvent(wake_event);
 }
 
-namespace posix {
-
-std::int64_t MonotonicNowNs() {
+std::int64_t ShowClockNowNs() {
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   return windows::TicksToNs(now.QuadPart, CounterFrequency());
 }
 
-// The display's descriptor means nothing here: every event the show must see (a break, the
-// window's close) sets the wake event, and the window's thread handles the rest itself. The wait
-// ends before `wake_ns`, by the timer's lateness; every caller waits again until its deadline.
-bool BlockUntil(std::int64_t wake_ns, int) {
-  windows::OpenWaits();
-  const std::int64_t remaining_ns = wake_ns - MonotonicNowNs();
+// Every event the show must see (a break, the window's close) sets the wake event; the window's
+// thread handles the rest itself.
+bool windows::WaitUntil(std::int64_t wake_ns) {
+  OpenWaits();
+  const std::int64_t remaining_ns = wake_ns - ShowClockNowNs();
   // Within the timer's own lateness of the time: the caller spins the rest.
   const std::int64_t timer_ns = remaining_ns - remaining_ns / kShortenedBy - kWakeLatencyNs;
   if (timer_ns <= 0) return WaitForSingleObject(wake_event, 0) == WAIT_OBJECT_0;
@@ -87,31 +84,22 @@ bool BlockUntil(std::int64_t wake_ns, int) {
   // A negative due time counts from now, in units of 100 ns.
   due.QuadPart = -std::max<std::int64_t>(timer_ns / kNsPerTimerUnit, 1);
   if (wait_timer == nullptr || !SetWaitableTimer(wait_timer, &due, 0, nullptr, nullptr, FALSE)) {
-    wait_ms = static_cast<DWORD>(timer_ns / 1'000'000);
+    wait_ms = static_cast<DWORD>(timer_ns / kNsPerMs);
   }
   const DWORD waited = WaitForMultipleObjects(wait_ms == INFINITE ? 2 : 1, waits, FALSE, wait_ms);
   return waited == WAIT_OBJECT_0;
 }
 
-void SpinUntil(std::int64_t deadline_ns) {
-  while (MonotonicNowNs() < deadline_ns) {
+void windows::SpinUntil(std::int64_t deadline_ns) {
+  while (ShowClockNowNs() < deadline_ns) {
   }
 }
 
-void SleepUntil(std::int64_t deadline_ns) {
-  while (deadline_ns - MonotonicNowNs() > kSpinNs)
-    BlockUntil(deadline_ns - kSpinNs, -1);
+void windows::SleepUntil(std::int64_t deadline_ns) {
+  while (deadline_ns - ShowClockNowNs() > kSpinNs)
+    WaitUntil(deadline_ns - kSpinNs);
   SpinUntil(deadline_ns);
 }
-
-void WakePause() {
-  windows::WakeWait();
-}
-
-// Nothing stops the program under Windows the way a terminal's Ctrl-Z does.
-void TakeTerminalBackIfContinued() {}
-
-}  // namespace posix
 
 namespace backend {
 

@@ -1,28 +1,28 @@
 // The Windows program's window: the surface shown through the palette by GDI, from an 8-bit
-// picture with a 16-entry colour table scaled by StretchDIBits, at the largest 4:3 size the window
-// allows and centred on black; on the whole screen (F11, Alt+Enter; Esc leaves it) at the largest
-// whole multiple of 640x480 that fits. It opens at the largest whole multiple of 640x480 that fits
-// the work area. Only the tiles changed since the picture was last shown are copied and sent; a
-// palette change sends it whole.
+// picture (a DIB section) with a 16-entry colour table scaled by StretchBlt, at the largest 4:3
+// size the window allows and centred on black; on the whole screen (F11, Alt+Enter; Esc leaves it)
+// at the largest whole multiple of 640x480 that fits. It opens at the largest whole multiple of
+// 640x480 that fits the work area. Only the tiles changed since the picture was last shown are
+// copied and sent; a palette change sends it whole.
 //
 // The window lives on a thread of its own, which handles its messages: Windows moves and sizes a
 // window in a loop of its own, and while the user drags it the show's pauses must still end on
-// time. The show's thread copies the surface into the picture and draws it straight into the
-// window; the window's thread repaints from the same picture whenever Windows asks, even while
-// the show is busy. A close request and Ctrl-C typed in the window wake the show's pause.
+// time. The show's thread has the window's thread show the surface, with a message sent and
+// waited for (sent messages are handled in that loop too), so that all drawing into the window is
+// done by the thread that owns it, as wine needs to send it to the screen; the window's thread
+// also repaints from the picture whenever Windows asks, even while the show is busy drawing. A
+// close request and Ctrl-C typed in the window wake the show's pause.
 #include <windows.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/changed_tiles.h"
 #include "platform/early_end.h"
 #include "platform/picture_layout.h"
-#include "platform/posix/display.h"
 #include "platform/surface.h"
 #include "platform/windows/process.h"
 #include "platform/windows/window_rules.h"
@@ -33,6 +33,7 @@ namespace {
 // The first icon of the program's resources.
 constexpr int kIconResource = 1;
 constexpr UINT kCloseWindowMessage = WM_APP + 1;
+constexpr UINT kPresentMessage = WM_APP + 2;
 constexpr int kMinimumClientWidthPx = kSurfaceWidthPx / 4;
 constexpr int kMinimumClientHeightPx = kSurfaceHeightPx / 4;
 constexpr wchar_t kWindowClass[] = L"intro";
@@ -43,17 +44,18 @@ struct DibHeader {
   RGBQUAD colours[kPaletteEntries];
 };
 
-// What both threads use, under `picture_lock`: the picture as last shown (an 8-bit DIB section
-// with a 16-entry colour table, selected into a memory DC), its place in the window and the
-// window's state.
-std::mutex picture_lock;
+// The window thread's: the picture as last shown (an 8-bit DIB section with a 16-entry colour
+// table, selected into a memory DC), its place in the window and the window's state.
 HDC picture_dc = nullptr;
 HBITMAP picture_bitmap = nullptr;
 HGDIOBJ bitmap_replaced = nullptr;
 // The DIB section's pixels, top-down, 640 bytes a row.
 std::uint8_t* picture_pixels = nullptr;
 std::array<Rgb, kPaletteEntries> picture_colours{};
+// The picture's format and colour table, which a shrunk picture's rows are drawn with too.
+DibHeader picture_format{};
 PicturePlace place{};
+PictureGrid grid{};
 int client_width_px = 0;
 int client_height_px = 0;
 bool fullscreen = false;
@@ -63,27 +65,56 @@ HANDLE window_thread = nullptr;
 HANDLE window_ready = nullptr;
 bool window_opened = false;
 // Read by the show's thread, written by the window's as the window moves between monitors.
-std::atomic<std::int64_t> refresh_interval_ns{RefreshIntervalNs(0)};
+std::atomic<int> refresh_hz{RefreshHz(0)};
 // The window's place before it took the whole screen.
 WINDOWPLACEMENT windowed_placement{};
 
 void LayOut(int width_px, int height_px) {
-  const std::lock_guard<std::mutex> hold(picture_lock);
   client_width_px = width_px;
   client_height_px = height_px;
   place = PlacePicture(width_px, height_px, fullscreen);
+  grid = GridOf(place);
 }
 
-// Draws the picture's part `rect` into the window; called with picture_lock held.
+// The window's pixels `shown` of a picture shown smaller than the surface, each in the brightest
+// of the colours it covers, so that lines one pixel wide stay visible.
+void DrawShrunk(HDC dc, const ShownArea& shown) {
+  const int stride_px = (shown.width_px + 3) / 4 * 4;
+  std::vector<std::uint8_t> shown_pixels(static_cast<std::size_t>(stride_px) * shown.height_px);
+  const BrightnessRanks ranks = RankByBrightness(picture_colours);
+  for (int y = 0; y < shown.height_px; ++y) {
+    const int row = shown.top_px + y - place.top_px;
+    const int top = FirstSourceOf(row, place.height_px, kSurfaceHeightPx);
+    const int bottom = FirstSourceOf(row + 1, place.height_px, kSurfaceHeightPx);
+    for (int x = 0; x < shown.width_px; ++x) {
+      const int column = shown.left_px + x - place.left_px;
+      shown_pixels[static_cast<std::size_t>(y) * stride_px + x] = BrightestInBlock(
+          picture_pixels, kSurfaceWidthPx, FirstSourceOf(column, place.width_px, kSurfaceWidthPx),
+          top, FirstSourceOf(column + 1, place.width_px, kSurfaceWidthPx), bottom, ranks);
+    }
+  }
+  DibHeader format = picture_format;
+  format.header.biWidth = shown.width_px;
+  format.header.biHeight = -shown.height_px;
+  StretchDIBits(dc, shown.left_px, shown.top_px, shown.width_px, shown.height_px, 0, 0,
+                shown.width_px, shown.height_px, shown_pixels.data(),
+                reinterpret_cast<const BITMAPINFO*>(&format), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Draws the picture's part `rect` into the window.
 void DrawPart(HDC dc, const SurfaceRect& rect) {
-  const WindowRect shown = PlacedRect(rect, place);
-  if (shown.right_px <= shown.left_px || shown.bottom_px <= shown.top_px) return;
-  StretchBlt(dc, shown.left_px, shown.top_px, shown.right_px - shown.left_px,
-             shown.bottom_px - shown.top_px, picture_dc, rect.left_px, rect.top_px,
-             rect.right_px - rect.left_px, rect.bottom_px - rect.top_px, SRCCOPY);
+  const ShownArea shown = ShownAreaOf(grid, rect);
+  if (shown.width_px <= 0 || shown.height_px <= 0) return;
+  if (Shrinks(place)) {
+    DrawShrunk(dc, shown);
+    return;
+  }
+  StretchBlt(dc, shown.left_px, shown.top_px, shown.width_px, shown.height_px, picture_dc,
+             rect.left_px, rect.top_px, rect.right_px - rect.left_px, rect.bottom_px - rect.top_px,
+             SRCCOPY);
 }
 
-// The black around the picture and the picture itself; called with picture_lock held.
+// The black around the picture and the picture itself.
 void DrawWhole(HDC dc) {
   const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   const RECT bands[] = {
@@ -109,19 +140,13 @@ void ToggleFullscreen(HWND hwnd) {
         !GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
       return;
     }
-    {
-      const std::lock_guard<std::mutex> hold(picture_lock);
-      fullscreen = true;
-    }
+    fullscreen = true;
     SetWindowLongPtrW(hwnd, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW));
     const RECT& area = monitor.rcMonitor;
     SetWindowPos(hwnd, HWND_TOP, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
   } else {
-    {
-      const std::lock_guard<std::mutex> hold(picture_lock);
-      fullscreen = false;
-    }
+    fullscreen = false;
     SetWindowLongPtrW(hwnd, GWL_STYLE, style | WS_OVERLAPPEDWINDOW);
     SetWindowPlacement(hwnd, &windowed_placement);
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
@@ -141,8 +166,42 @@ void ReadRefreshRate(HWND hwnd) {
   mode.dmSize = sizeof(mode);
   if (GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor) &&
       EnumDisplaySettingsW(monitor.szDevice, ENUM_CURRENT_SETTINGS, &mode)) {
-    refresh_interval_ns = RefreshIntervalNs(static_cast<int>(mode.dmDisplayFrequency));
+    refresh_hz = RefreshHz(static_cast<int>(mode.dmDisplayFrequency));
   }
+}
+
+// Copies the changed tiles into the picture, or the whole surface with a new palette, and draws
+// them into the window.
+void Present(HWND hwnd) {
+  const std::array<Rgb, kPaletteEntries> colours = ShownColours();
+  const bool whole = colours != picture_colours;
+  if (whole) {
+    picture_colours = colours;
+    RGBQUAD table[kPaletteEntries];
+    for (int entry = 0; entry < kPaletteEntries; ++entry) {
+      table[entry] = RGBQUAD{colours[entry].blue, colours[entry].green, colours[entry].red, 0};
+    }
+    SetDIBColorTable(picture_dc, 0, kPaletteEntries, table);
+    std::copy(std::begin(table), std::end(table), std::begin(picture_format.colours));
+  }
+  const std::vector<SurfaceRect> rects =
+      whole ? std::vector<SurfaceRect>{{0, 0, kSurfaceWidthPx, kSurfaceHeightPx}}
+            : ChangedRects(Graphics().changed_tiles);
+  const auto& pixels = Graphics().pixels;
+  for (const SurfaceRect& rect : rects) {
+    const auto width = static_cast<std::size_t>(rect.right_px - rect.left_px);
+    for (int y = rect.top_px; y < rect.bottom_px; ++y) {
+      const std::size_t start = static_cast<std::size_t>(y) * kSurfaceWidthPx + rect.left_px;
+      std::memcpy(picture_pixels + start, &pixels[start], width);
+    }
+  }
+  const HDC dc = GetDC(hwnd);
+  if (dc == nullptr) return;
+  SetStretchBltMode(dc, COLORONCOLOR);
+  for (const SurfaceRect& rect : rects)
+    DrawPart(dc, rect);
+  ReleaseDC(hwnd, dc);
+  GdiFlush();
 }
 
 LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -153,6 +212,9 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       return 0;
     case kCloseWindowMessage:
       DestroyWindow(hwnd);
+      return 0;
+    case kPresentMessage:
+      Present(hwnd);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -191,11 +253,8 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
     case WM_PAINT: {
       PAINTSTRUCT paint{};
       const HDC dc = BeginPaint(hwnd, &paint);
-      {
-        const std::lock_guard<std::mutex> hold(picture_lock);
-        SetStretchBltMode(dc, COLORONCOLOR);
-        DrawWhole(dc);
-      }
+      SetStretchBltMode(dc, COLORONCOLOR);
+      DrawWhole(dc);
       EndPaint(hwnd, &paint);
       return 0;
     }
@@ -251,8 +310,8 @@ HWND CreateShowWindow() {
     const int frame_width_px = (outer.right - outer.left) - inner.right;
     const int frame_height_px = (outer.bottom - outer.top) - inner.bottom;
     const RECT& work = monitor.rcWork;
-    const ClientSize size = OpeningClientSize(work.right - work.left, work.bottom - work.top,
-                                              frame_width_px, frame_height_px);
+    const PixelSize size = WindowSizeFitting({work.right - work.left, work.bottom - work.top},
+                                             {frame_width_px, frame_height_px});
     const int width_px = size.width_px + frame_width_px;
     const int height_px = size.height_px + frame_height_px;
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - width_px) / 2,
@@ -286,7 +345,8 @@ DWORD WINAPI RunWindow(void*) {
 
 // A black picture with an all-black colour table, so that the first present sends it whole.
 bool MakePicture() {
-  DibHeader format{};
+  picture_format = DibHeader{};
+  DibHeader& format = picture_format;
   format.header.biSize = sizeof(BITMAPINFOHEADER);
   format.header.biWidth = kSurfaceWidthPx;
   // Negative: top-down, row 0 first, as the surface.
@@ -318,7 +378,9 @@ void FreePicture() {
   picture_pixels = nullptr;
 }
 
-void Close() {
+}  // namespace
+
+void CloseShowWindow() {
   if (window_thread == nullptr) return;
   if (window != nullptr) PostMessageW(window, kCloseWindowMessage, 0, 0);
   WaitForSingleObject(window_thread, INFINITE);
@@ -328,8 +390,7 @@ void Close() {
   FreePicture();
 }
 
-bool Open() {
-  if (!posix::DisplayAllowed("window")) return false;
+bool OpenShowWindow() {
   if (!MakePicture()) {
     FreePicture();
     return false;
@@ -341,69 +402,16 @@ bool Open() {
     return false;
   }
   WaitForSingleObject(window_ready, INFINITE);
-  if (!window_opened) Close();
+  if (!window_opened) CloseShowWindow();
   return window_opened;
 }
 
-// Copies the changed tiles into the picture, or the whole surface with a new palette, and draws
-// them into the window.
-void Present() {
-  const std::lock_guard<std::mutex> hold(picture_lock);
-  // GDI may still be reading the picture for a drawing it has queued.
-  GdiFlush();
-  const std::array<Rgb, kPaletteEntries> colours = ShownColours();
-  const bool whole = colours != picture_colours;
-  if (whole) {
-    picture_colours = colours;
-    RGBQUAD table[kPaletteEntries];
-    for (int entry = 0; entry < kPaletteEntries; ++entry) {
-      table[entry] = RGBQUAD{colours[entry].blue, colours[entry].green, colours[entry].red, 0};
-    }
-    SetDIBColorTable(picture_dc, 0, kPaletteEntries, table);
-  }
-  const std::vector<SurfaceRect> rects =
-      whole ? std::vector<SurfaceRect>{{0, 0, kSurfaceWidthPx, kSurfaceHeightPx}}
-            : ChangedRects(Graphics().changed_tiles);
-  const auto& pixels = Graphics().pixels;
-  for (const SurfaceRect& rect : rects) {
-    const auto width = static_cast<std::size_t>(rect.right_px - rect.left_px);
-    for (int y = rect.top_px; y < rect.bottom_px; ++y) {
-      const std::size_t start = static_cast<std::size_t>(y) * kSurfaceWidthPx + rect.left_px;
-      std::memcpy(picture_pixels + start, &pixels[start], width);
-    }
-  }
-  const HDC dc = GetDC(window);
-  if (dc == nullptr) return;
-  SetStretchBltMode(dc, COLORONCOLOR);
-  for (const SurfaceRect& rect : rects)
-    DrawPart(dc, rect);
-  ReleaseDC(window, dc);
-  GdiFlush();
+void PresentInWindow() {
+  SendMessageW(window, kPresentMessage, 0, 0);
 }
 
-// The window's thread handles its messages; nothing is left for the show's thread.
-bool ServiceEvents() {
-  return false;
+int WindowRefreshHz() {
+  return refresh_hz;
 }
 
-int EventToken() {
-  return 0;
-}
-
-std::int64_t RefreshInterval() {
-  return refresh_interval_ns;
-}
-
-[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
-    .preference = 10,
-    .open = Open,
-    .close = Close,
-    .present = Present,
-    .service_events = ServiceEvents,
-    .event_fd = EventToken,
-    .refresh_interval_ns = RefreshInterval,
-    .events_announced_on_fd = true,
-});
-
-}  // namespace
 }  // namespace intro::windows

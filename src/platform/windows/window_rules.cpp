@@ -1,33 +1,14 @@
 // The Windows program's decisions that need no system call.
 #include "platform/windows/window_rules.h"
 
-#include <algorithm>
+#include "platform/pacing/time_units.h"
 
 namespace intro::windows {
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr int kDefaultRefreshHz = 60;
 
 }  // namespace
-
-ClientSize OpeningClientSize(int work_width_px, int work_height_px, int frame_width_px,
-                             int frame_height_px) {
-  const int scale = std::max(
-      1, WholeMultipleFitting(work_width_px - frame_width_px, work_height_px - frame_height_px));
-  return ClientSize{kSurfaceWidthPx * scale, kSurfaceHeightPx * scale};
-}
-
-WindowRect PlacedRect(const SurfaceRect& rect, const PicturePlace& place) {
-  const auto column = [&place](int x_px) {
-    return place.left_px + x_px * place.width_px / kSurfaceWidthPx;
-  };
-  const auto row = [&place](int y_px) {
-    return place.top_px + y_px * place.height_px / kSurfaceHeightPx;
-  };
-  return WindowRect{column(rect.left_px), row(rect.top_px), column(rect.right_px),
-                    row(rect.bottom_px)};
-}
 
 KeyAction ActionForKey(unsigned virtual_key, bool control_down, bool alt_down, bool repeated,
                        bool fullscreen) {
@@ -40,13 +21,17 @@ KeyAction ActionForKey(unsigned virtual_key, bool control_down, bool alt_down, b
   return KeyAction::kNone;
 }
 
+int FirstSourceOf(int shown, int shown_length, int surface_length) {
+  return (shown * surface_length + shown_length - 1) / shown_length;
+}
+
 std::int64_t TicksToNs(std::int64_t ticks, std::int64_t ticks_per_second) {
   return ticks / ticks_per_second * kNsPerSecond +
          ticks % ticks_per_second * kNsPerSecond / ticks_per_second;
 }
 
-std::int64_t RefreshIntervalNs(int reported_hz) {
-  return kNsPerSecond / (reported_hz > 1 ? reported_hz : kDefaultRefreshHz);
+int RefreshHz(int reported_hz) {
+  return reported_hz > 1 ? reported_hz : kDefaultRefreshHz;
 }
 
 }  // namespace intro::windows
