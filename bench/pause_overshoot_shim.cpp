@@ -21,9 +21,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/pacing/time_units.h"
+
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+using intro::kNsPerSecond;
 
 using TimerfdSettime = int (*)(int, int, const itimerspec*, itimerspec*);
 using Exit = void (*)(int);

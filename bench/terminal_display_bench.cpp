@@ -41,7 +41,7 @@ int main() {
   };
   intro::VirtualObserver observer;
   observer.refresh = [&runs](std::int64_t) {
-    const intro::ChangedArea changed = intro::Graphics().changed_since_shown;
+    const intro::ChangedArea changed = intro::BoundingBox(intro::Graphics().changed_tiles);
     if (changed.Empty() || !intro::Graphics().active) return;
     const auto colours = intro::ShownColours();
     for (Run& run : runs) {

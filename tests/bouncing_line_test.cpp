@@ -136,7 +136,7 @@ SceneRun RunScene(const VirtualConfig& config, const std::vector<LineState>& sta
   VirtualObserver observer;
   observer.time_passes = [&](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
     if (!is_pause) return;
-    run.pause_ms.push_back((to_ns - from_ns) / 1'000'000);
+    run.pause_ms.push_back((to_ns - from_ns) / kNsPerMs);
     const std::size_t frame = run.pause_ms.size();
     if (frame >= states.size() || !ShowsOnly(states[frame])) {
       run.wrong_frames.push_back(static_cast<int>(frame));

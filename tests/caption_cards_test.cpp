@@ -50,7 +50,7 @@ TEST_P(CaptionCard, HoldsTheCaptionInRedForFiveSecondsThenLeavesTheSurfaceWhite)
   VirtualObserver observer;
   observer.time_passes = [&](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
     if (!is_pause) return;
-    pause_ms.push_back((to_ns - from_ns) / 1'000'000);
+    pause_ms.push_back((to_ns - from_ns) / kNsPerMs);
     during_pause = Graphics().pixels;
   };
   StartVirtualGraphics({}, observer);

@@ -136,7 +136,8 @@ inline ProbedVideo ProbeVideo(const fs::path& video) {
 // One decoded frame, row by row.
 using RgbFrame = std::vector<Rgb>;
 
-// Decodes the frames numbered `frames` (in ascending order) of a video of `probed`'s size.
+// Decodes the frames numbered `frames` (in ascending order, without repeats) of a video of
+// `probed`'s size.
 inline std::vector<RgbFrame> DecodeFrames(const fs::path& video, const ProbedVideo& probed,
                                           const std::vector<int>& frames) {
   std::string select;
@@ -144,10 +145,13 @@ inline std::vector<RgbFrame> DecodeFrames(const fs::path& video, const ProbedVid
     select += (select.empty() ? "" : "+") + std::string("eq(n\\,") + std::to_string(frame) + ")";
   const fs::path rgb = video.string() + ".rgb";
   const fs::path errors = video.string() + ".errors";
-  const std::string command = "ffmpeg -v error -nostdin -y -i " + ShellQuoted(video) + " -vf " +
-                              ShellQuoted("select=" + select) +
-                              " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
-                              ShellQuoted(rgb) + " 2>" + ShellQuoted(errors);
+  // Every frame needs no selection (nor could one so long be parsed).
+  const bool every_frame = frames.size() == probed.frame_s.size();
+  const std::string command =
+      "ffmpeg -v error -nostdin -y -i " + ShellQuoted(video) +
+      (every_frame ? std::string() : " -vf " + ShellQuoted("select=" + select)) +
+      " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + ShellQuoted(rgb) + " 2>" +
+      ShellQuoted(errors);
   EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(errors);
   const std::string bytes = ReadFile(rgb);
   const std::size_t frame_pixels = static_cast<std::size_t>(probed.width) * probed.height;

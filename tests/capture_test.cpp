@@ -2,9 +2,14 @@
 // before anything is written; the files a capture writes, their shapes and their bytes; stills
 // taken inside pauses, in the report and in the graphics; the PNG format read back with libpng;
 // and, where ffmpeg is at hand, the videos of every format decoded back against the stills.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
 
 #include <array>
 #include <cmath>
@@ -19,11 +24,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture_support.h"
 #include "platform/font.h"
 #include "platform/graph.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
 #include "tools/capture_options.h"
 
@@ -41,8 +48,6 @@ using testing::RgbFrame;
 using testing::ShellQuoted;
 using testing::VideoToolsAtHand;
 using testing::WorkRoot;
-
-constexpr std::int64_t kNsPerMs = 1'000'000;
 
 // --- The command line, read without running anything ---
 
@@ -107,6 +112,7 @@ TEST(CaptureArguments, ReadsTheStretchAndTheScaleOfAVideo) {
       {{"--video", "a.mp4", "--to", "0.001", "--scale", "4"}, 0, 1'000, 4, false},
       {{"--scale", "1", "--from", "7.5", "--video", "a.webm"}, 7'500'000, {}, 1, false},
       {{"--video", "a.mkv", "--graphics-only", "--scale", "3"}, 0, {}, 3, true},
+      {{"--video", "master.avi"}, 0, {}, 1, false},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(c.arguments);
@@ -122,10 +128,10 @@ TEST(CaptureArguments, ReadsTheStretchAndTheScaleOfAVideo) {
 
 TEST(CaptureArguments, ChoosesTheVideoFormatByExtension) {
   const std::vector<std::pair<std::string_view, VideoFormat>> cases{
-      {"show.mp4", VideoFormat::kMp4},
-      {"a.b/show.webm", VideoFormat::kWebm},
-      {"show.mkv", VideoFormat::kMkv},
-      {"show.gif", VideoFormat::kGif}};
+      {"show.mp4", VideoFormat::kMp4},   {"a.b/show.webm", VideoFormat::kWebm},
+      {"show.mkv", VideoFormat::kMkv},   {"show.gif", VideoFormat::kGif},
+      {"master.avi", VideoFormat::kAvi}, {"SHOW.MP4", VideoFormat::kMp4},
+      {"Clip.Gif", VideoFormat::kGif},   {"show.WebM", VideoFormat::kWebm}};
   for (const auto& [file, format] : cases) {
     const auto parsed = Parse({"--video", file});
     ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed)) << file;
@@ -185,7 +191,9 @@ const std::vector<BadUsage>& BadUsages() {
       {{"--still", "1.5"}, "--still"},
       {{"--still", "99999999999999999999"}, "--still"},
       {{"--video"}, "--video"},
-      {{"--video", "show.avi"}, "--video"},
+      {{"--video", "show.mov"}, "--video"},
+      {{"--video", "show.mp4.part"}, "--video"},
+      {{"--video", "a.mp4", "--video", "b.gif"}, "--video"},
       {{"--video", "show"}, "--video"},
       {{"--video", ".mp4"}, "--video"},
       {{"--help", "--fps", "0"}, "--fps"},
@@ -197,7 +205,10 @@ const std::vector<BadUsage>& BadUsages() {
       {{"--video", "a.mp4", "--from", "-1"}, "--from"},
       {{"--video", "a.mp4", "--from", "1."}, "--from"},
       {{"--video", "a.mp4", "--from", ".5"}, "--from"},
-      {{"--video", "a.mp4", "--from", "1.2345"}, "--from"},
+      {{"--video", "a.mp4", "--from", "1.2345"},
+       "--from wants a number of milliseconds with at most three decimals"},
+      {{"--video", "a.mp4", "--to", "1.0000"},
+       "--to wants a number of milliseconds with at most three decimals"},
       {{"--video", "a.mp4", "--from", "1e3"}, "--from"},
       {{"--video", "a.mp4", "--to", "abc"}, "--to"},
       {{"--video", "a.mp4", "--to", "0"}, "--to"},
@@ -208,7 +219,8 @@ const std::vector<BadUsage>& BadUsages() {
       {{"--video", "a.mp4", "--scale", "0"}, "--scale"},
       {{"--video", "a.mp4", "--scale", "5"}, "--scale"},
       {{"--video", "a.mp4", "--scale", "2x"}, "--scale"},
-      {{"--video", "a.gif", "--scale", "1"}, "--scale"}};
+      {{"--video", "a.gif", "--scale", "1"}, "--scale"},
+      {{"--video", "a.avi", "--scale", "2"}, "--scale"}};
   return cases;
 }
 
@@ -216,6 +228,8 @@ const std::vector<BadUsage>& BadUsages() {
 const std::vector<BadUsage>& BadUsagesOfTheProgramme() {
   static const std::vector<BadUsage> cases{
       {{"--time", "12:34:56.78", "--video", "a.mp4", "--from", "319133.334"}, "--from"},
+      // The end as the timeline writes it.
+      {{"--time", "12:34:56.78", "--video", "a.gif", "--from", "319133.333"}, "--from"},
       {{"--time", "12:34:56.78", "--from", "400000", "--to", "500000", "--video", "a.gif"},
        "--from"}};
   return cases;
@@ -291,15 +305,18 @@ constexpr std::int64_t kTitleCardStartMs = 116580;
 constexpr std::int64_t kTitleOnlyStillMs = kTitleCardStartMs + 3000;
 constexpr std::int64_t kBylineDrawnStillMs = kTitleCardStartMs + 6000;
 constexpr std::int64_t kFinishedTitleStillMs = kTitleCardStartMs + 9500;
+// The display shows the byline from its next refresh, 7355 / 60 s = 122583.333 ms.
+constexpr std::int64_t kBylineShownStillMs = kBylineDrawnStillMs + 4;
 
 std::string StillName(std::int64_t ms) {
   return "still-" + std::to_string(ms) + ".png";
 }
 
 const Capture& NoonCapture(const std::string& name = "noon") {
-  return CaptureOnce(name, {"--time", "12:34:56.78", "--still", std::to_string(kTitleOnlyStillMs),
-                            "--still", std::to_string(kFinishedTitleStillMs), "--still",
-                            std::to_string(kBylineDrawnStillMs)});
+  return CaptureOnce(
+      name, {"--time", "12:34:56.78", "--still", std::to_string(kTitleOnlyStillMs), "--still",
+             std::to_string(kFinishedTitleStillMs), "--still", std::to_string(kBylineDrawnStillMs),
+             "--still", std::to_string(kBylineShownStillMs)});
 }
 
 TEST(CaptureArguments, AStretchMustBeginBeforeTheProgrammeEnds) {
@@ -313,7 +330,7 @@ TEST(CaptureArguments, AStretchMustBeginBeforeTheProgrammeEnds) {
     EXPECT_NE(refused->message.find("319133.333"), std::string::npos) << refused->message;
   }
   VideoOutput last_instant;
-  last_instant.from_ns = 319'133'333'000;
+  last_instant.from_ns = 319'133'332'000;
   EXPECT_FALSE(CheckVideoStretch(last_instant, kProgrammeNs).has_value());
 }
 
@@ -359,6 +376,7 @@ TEST(CaptureProgram, SucceedsQuietlyAndWritesEveryFile) {
                                  "timeline.tsv",
                                  StillName(kTitleOnlyStillMs),
                                  StillName(kBylineDrawnStillMs),
+                                 StillName(kBylineShownStillMs),
                                  StillName(kFinishedTitleStillMs)};
   for (int call = 1; call <= 17; ++call) {
     char name[16];
@@ -384,7 +402,7 @@ TEST(CaptureProgram, OneStartTimeGivesTheSameFilesByteForByte) {
     EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(other)) << entry.path().filename() << " differs";
     ++files_compared;
   }
-  EXPECT_EQ(files_compared, 23);
+  EXPECT_EQ(files_compared, 24);
 }
 
 TEST(CaptureProgram, AnotherStartTimeGivesAnotherFountain) {
@@ -576,10 +594,11 @@ int LitPixels(const IndexedPicture& picture, int y_from, int y_to) {
   return lit;
 }
 
-TEST(CapturePictures, StillsShowWhatThePauseShows) {
+TEST(CapturePictures, StillsShowWhatTheDisplayShowsAtItsLastRefresh) {
   const Capture& capture = NoonCapture();
   const IndexedPicture title_only = ReadPicture(capture.dir / StillName(kTitleOnlyStillMs));
   const IndexedPicture byline_drawn = ReadPicture(capture.dir / StillName(kBylineDrawnStillMs));
+  const IndexedPicture byline_shown = ReadPicture(capture.dir / StillName(kBylineShownStillMs));
   const IndexedPicture finished = ReadPicture(capture.dir / StillName(kFinishedTitleStillMs));
   const IndexedPicture title_card = ReadPicture(capture.dir / "scene-04.png");
   ASSERT_EQ(title_only.pixels.size(), 640u * 480u);
@@ -588,10 +607,12 @@ TEST(CapturePictures, StillsShowWhatThePauseShows) {
   // (y 270 to 285) are still to come.
   EXPECT_GT(LitPixels(title_only, 180, 215), 0);
   EXPECT_EQ(LitPixels(title_only, 250, 265), 0);
-  // At the instant the first pause ends the byline drawn then is in the still; the notice, a
-  // second later, is not.
-  EXPECT_GT(LitPixels(byline_drawn, 250, 265), 0);
-  EXPECT_EQ(LitPixels(byline_drawn, 270, 285), 0);
+  // The byline drawn as the first pause ends is not on the display before its next refresh;
+  // from that refresh on it is, and the notice, a second later, is not yet.
+  EXPECT_EQ(LitPixels(byline_drawn, 250, 265), 0);
+  EXPECT_TRUE(byline_drawn.pixels == title_only.pixels);
+  EXPECT_GT(LitPixels(byline_shown, 250, 265), 0);
+  EXPECT_EQ(LitPixels(byline_shown, 270, 285), 0);
   // The card's closing pause shows the finished card, as the call leaves it.
   EXPECT_TRUE(finished.pixels == title_card.pixels);
   EXPECT_EQ(finished.palette, title_card.palette);
@@ -675,6 +696,135 @@ TEST(CaptureProgram, AnOutputThatCannotBeWrittenFailsWithOneNamingIt) {
     EXPECT_NE(run.standard_error.find(named.string()), std::string::npos) << run.standard_error;
     EXPECT_TRUE(run.standard_output.empty());
   }
+}
+
+// What a folder holds, by name.
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A write that fails part way, through a file size limit or a full disk (a small tmpfs, where
+// the test runs as root and may mount one): the target keeps what it held before, or stays
+// absent, nothing else is left in its folder, and one line names it and the reason.
+TEST(CaptureProgram, AFailedWriteLeavesTheTargetAsItWas) {
+  struct Case {
+    const char* what;
+    const char* target;
+    bool existing;
+    bool full_disk;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"an mp4 over the size limit", "show.mp4", true, false, "File too large"},
+      {"a gif over the size limit", "show.gif", false, false, "File too large"},
+      {"an avi on a full disk", "show.avi", true, true, "No space left on device"},
+      {"a webm on a full disk", "show.webm", false, true, "No space left on device"},
+  };
+  const bool may_mount =
+      geteuid() == 0 && std::system("unshare -m true >/dev/null 2>&1 </dev/null") == 0;
+  for (const Case& c : cases) {
+    if (c.full_disk && !may_mount) {
+      std::cout << "skipped without root: " << c.what << "\n";
+      continue;
+    }
+    const fs::path dir = WorkRoot() / ("failed-write-" + std::string(c.target));
+    fs::create_directories(dir);
+    const fs::path target = dir / c.target;
+    const fs::path errors = WorkRoot() / ("failed-write-" + std::string(c.target) + ".errors");
+    const std::string capture = ShellQuoted(INTRO_CAPTURE_PROGRAM) +
+                                " --time 12:34:56.78 --graphics-only --out " +
+                                ShellQuoted(WorkRoot() / "failed-write-out") + " --video " +
+                                ShellQuoted(target) + " 2>" + ShellQuoted(errors);
+    // The file and its folder are looked at inside the shell that mounted the disk.
+    const fs::path seen = WorkRoot() / ("failed-write-" + std::string(c.target) + ".seen");
+    const std::string look = "; echo $? >" + ShellQuoted(seen) + "; ls -A " + ShellQuoted(dir) +
+                             " >>" + ShellQuoted(seen) + "; cat " + ShellQuoted(target) + " >>" +
+                             ShellQuoted(seen) + " 2>/dev/null; true";
+    const std::string precious = c.existing ? "printf precious >" + ShellQuoted(target) + "; " : "";
+    const std::string script = c.full_disk
+                                   ? "mount -t tmpfs -o size=256k none " + ShellQuoted(dir) +
+                                         " && " + precious + capture + look
+                                   : precious + "trap '' XFSZ; ulimit -f 100; " + capture + look;
+    const std::string command =
+        (c.full_disk ? "unshare -m sh -c " : "sh -c ") + ShellQuoted(script) + " </dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.what;
+    const std::vector<std::string> lines = Lines(ReadFile(seen));
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines[0], "1") << c.what;
+    const std::vector<std::string> expected_rest =
+        c.existing ? std::vector<std::string>{c.target, "precious"} : std::vector<std::string>{};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected_rest) << c.what;
+    const std::vector<std::string> messages = Lines(ReadFile(errors));
+    ASSERT_EQ(messages.size(), 1u) << c.what << ": " << ReadFile(errors);
+    EXPECT_EQ(messages[0].rfind("intro-capture: cannot write " + target.string() + ": ", 0), 0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+  }
+}
+
+// SIGINT, SIGTERM or SIGHUP while a video is written removes the unfinished file, leaves the
+// file of the target's name as it was, says so in one line and ends the program by the signal.
+TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
+  struct Case {
+    int signal_number;
+    const char* said;
+  };
+  const std::vector<Case> cases{{SIGINT, "interrupted (SIGINT)"},
+                                {SIGTERM, "terminated (SIGTERM)"},
+                                {SIGHUP, "hung up (SIGHUP)"}};
+  for (const Case& c : cases) {
+    const fs::path dir = WorkRoot() / ("signal-" + std::to_string(c.signal_number));
+    fs::create_directories(dir);
+    const fs::path target = dir / "show.mp4";
+    std::ofstream(target) << "precious";
+    const fs::path errors = dir.string() + ".errors";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(error_fd, STDERR_FILENO);
+      const std::string out = (dir.string() + ".out");
+      execl(INTRO_CAPTURE_PROGRAM, INTRO_CAPTURE_PROGRAM, "--time", "12:34:56.78", "--out",
+            out.c_str(), "--video", target.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Signalled once the unfinished file is there and being written.
+    bool unfinished_seen = false;
+    for (int tries = 0; tries < 600 && !unfinished_seen; ++tries) {
+      for (const std::string& name : FilesIn(dir))
+        unfinished_seen = unfinished_seen || name.starts_with(".show.mp4.");
+      if (!unfinished_seen) usleep(50'000);
+    }
+    EXPECT_TRUE(unfinished_seen) << c.said;
+    usleep(200'000);
+    kill(child, c.signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.said << ": status " << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal_number);
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"show.mp4"})) << c.said;
+    EXPECT_EQ(ReadFile(target), "precious") << c.said;
+    EXPECT_EQ(ReadFile(errors), "intro-capture: " + std::string(c.said) + "; " + target.string() +
+                                    " is not written\n");
+  }
+}
+
+// A video written over an existing file replaces it only once complete.
+TEST(CaptureProgram, AVideoReplacesAnExistingFileOnceComplete) {
+  const fs::path dir = WorkRoot() / "replaced";
+  fs::create_directories(dir);
+  const fs::path target = dir / "clip.gif";
+  std::ofstream(target) << "old";
+  const ProgramRun run = RunProgram({"--time", "12:34:56.78", "--out", (dir / "out").string(),
+                                     "--from", "119000", "--to", "119100", "--video", target},
+                                    dir);
+  ASSERT_EQ(run.exit_code, 0) << run.standard_error;
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"clip.gif", "out"}));
+  EXPECT_EQ(ReadFile(target).substr(0, 6), "GIF89a");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::owner_write);
 }
 
 // --- The videos, where ffmpeg is at hand ---
@@ -799,6 +949,7 @@ TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
   if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
   const VideoCase& format = GetParam();
   const bool gif = std::string(format.extension) == "gif";
+  const bool exact = gif || std::string(format.extension) == "avi";
   for (const Clip& clip : kClips) {
     const std::string name = std::string(clip.name) + "." + format.extension;
     const fs::path video = WorkRoot() / ("video-" + name);
@@ -816,14 +967,15 @@ TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
     EXPECT_EQ(probed.Fact("codec_name"), format.codec) << name;
     EXPECT_EQ(probed.width, 640 * format.scale) << name;
     EXPECT_EQ(probed.height, 480 * format.scale) << name;
-    if (!gif) {
+    if (!exact) {
       EXPECT_EQ(probed.Fact("pix_fmt"), "yuv420p") << name;
       for (const char* tag : {"color_space", "color_transfer", "color_primaries"})
         EXPECT_EQ(probed.Fact(tag), "bt709") << name << " " << tag;
       EXPECT_EQ(probed.Fact("color_range"), "tv") << name;
     }
-    // Presented in steps of 20 ms, a gif ends on the first step at or after the end.
-    const double duration_tolerance_s = gif ? 0.02 : 0.001;
+    // Presented in steps of 20 ms, a gif ends on the first step at or after the end; an .avi,
+    // in steps of a refresh, likewise.
+    const double duration_tolerance_s = gif ? 0.02 : exact ? 1.0 / 60 : 0.001;
     EXPECT_NEAR(probed.DurationS(), clip.duration_s, duration_tolerance_s) << name;
     if (const auto stream_s = probed.StreamDurationS()) {
       EXPECT_NEAR(*stream_s, clip.duration_s, duration_tolerance_s) << name;
@@ -836,7 +988,8 @@ TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
     for (std::size_t at = 0; at < frames.size(); ++at) {
       const std::int64_t ms = clip.instants_ms[at];
       ExpectFrameShowsStill(decoded[at], format.scale, ReadPicture(capture.dir / StillName(ms)),
-                            gif, clip.red_frame_lines, name + " at " + std::to_string(ms) + " ms");
+                            exact, clip.red_frame_lines,
+                            name + " at " + std::to_string(ms) + " ms");
     }
     if (gif) {
       // Exact colours show that no frame repeats the one before.
@@ -851,8 +1004,97 @@ TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, CaptureVideo,
                          ::testing::Values(VideoCase{"mp4", 2, "h264"}, VideoCase{"mkv", 2, "h264"},
-                                           VideoCase{"webm", 2, "vp9"}, VideoCase{"gif", 1, "gif"}),
+                                           VideoCase{"webm", 2, "vp9"}, VideoCase{"gif", 1, "gif"},
+                                           VideoCase{"avi", 1, "zmbv"}),
                          [](const auto& info) { return std::string(info.param.extension); });
+
+// The spiral's last squares and its palette flicker, in the formats of exact colours: every
+// frame decodes to the still of the instant it is shown from, the display's last refresh at or
+// before it, pixel for pixel. A gif shows the display at every 20 ms, an .avi at every refresh.
+class ExactVideo : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExactVideo, EveryFrameOfTheSpiralAndItsFlickerIsTheStillOfItsInstant) {
+  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  constexpr std::int64_t kFromMs = 282160;
+  const std::string extension = GetParam();
+  const fs::path video = WorkRoot() / ("flicker." + extension);
+  const Capture& recorded =
+      CaptureOnce("flicker-" + extension, {"--time", "12:34:56.78", "--from", "282160", "--to",
+                                           "286133.333", "--video", video.string()});
+  ASSERT_EQ(recorded.run.exit_code, 0) << recorded.run.standard_error;
+  const ProbedVideo probed = ProbeVideo(video);
+  ASSERT_GT(probed.frame_s.size(), 150u);
+  // Each frame's instant in whole ms, rounded up: no refresh lies within the part of a ms added.
+  std::vector<std::string> arguments{"--time", "12:34:56.78"};
+  std::vector<std::int64_t> instants_ms;
+  std::vector<int> frames;
+  for (std::size_t frame = 0; frame < probed.frame_s.size(); ++frame) {
+    const std::int64_t at_us = kFromMs * 1000 + std::llround(probed.frame_s[frame] * 1e6);
+    instants_ms.push_back((at_us + 999) / 1000);
+    arguments.insert(arguments.end(), {"--still", std::to_string(instants_ms.back())});
+    frames.push_back(static_cast<int>(frame));
+  }
+  const Capture& stills = CaptureOnce("flicker-stills-" + extension, arguments);
+  ASSERT_EQ(stills.run.exit_code, 0) << stills.run.standard_error;
+  const std::vector<RgbFrame> decoded = DecodeFrames(video, probed, frames);
+  ASSERT_EQ(decoded.size(), frames.size());
+  for (std::size_t frame = 0; frame < decoded.size(); ++frame) {
+    const std::vector<Rgb> expected =
+        StillRgb(ReadPicture(stills.dir / StillName(instants_ms[frame])));
+    int differing = 0;
+    for (std::size_t pixel = 0; pixel < expected.size(); ++pixel)
+      differing += decoded[frame][pixel] == expected[pixel] ? 0 : 1;
+    EXPECT_EQ(differing, 0) << extension << " frame " << frame << " at " << instants_ms[frame]
+                            << " ms";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExactFormats, ExactVideo, ::testing::Values("gif", "avi"),
+                         [](const auto& info) { return info.param; });
+
+// During the flicker each refresh shows the next palette; a still between two refreshes shows
+// the earlier one's, including at an instant the palette is written but not yet shown.
+TEST(CapturePictures, StillsOfTheFlickerChangeAtEachRefreshOnly) {
+  // Refreshes 17019 at 283650 ms, 17100 at 285000 ms, 17101 at 285016.667 ms.
+  const Capture& capture =
+      CaptureOnce("flicker-refreshes",
+                  {"--time", "12:34:56.78", "--still", "283650", "--still", "283660", "--still",
+                   "285000", "--still", "285016", "--still", "285017", "--still", "285033"});
+  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  const auto shown = [&capture](std::int64_t ms) {
+    return StillRgb(ReadPicture(capture.dir / StillName(ms)));
+  };
+  EXPECT_TRUE(shown(283660) == shown(283650));
+  EXPECT_TRUE(shown(285016) == shown(285000));
+  EXPECT_FALSE(shown(285017) == shown(285016));
+  EXPECT_TRUE(shown(285033) == shown(285017));
+  EXPECT_FALSE(shown(285000) == shown(283650));
+}
+
+// The encoders' work does not follow the machine: 300 ms of the flicker, where every frame is
+// new, comes out byte for byte the same on one core as on four (or as many as there are).
+TEST(CaptureVideoBytes, OneCommandLineGivesTheSameFileOnAnyNumberOfCores) {
+  if (!VideoToolsAtHand() || !OnPath("taskset")) GTEST_SKIP() << "ffmpeg or taskset is missing";
+  const int cores = std::min(4, static_cast<int>(std::thread::hardware_concurrency()));
+  if (cores < 2) GTEST_SKIP() << "one core only";
+  for (const std::string extension : {"mp4", "mkv", "webm"}) {
+    std::vector<std::string> files;
+    for (const std::string& cpus :
+         std::vector<std::string>{"0", "0-" + std::to_string(cores - 1)}) {
+      const fs::path video = WorkRoot() / ("cores-" + cpus + "." + extension);
+      const std::string command =
+          "taskset -c " + cpus + " " + ShellQuoted(INTRO_CAPTURE_PROGRAM) +
+          " --time 12:34:56.78 --out " + ShellQuoted(WorkRoot() / ("cores-" + cpus)) +
+          " --from 284000 --to 284300 --video " + ShellQuoted(video) + " </dev/null";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      files.push_back(ReadFile(video));
+    }
+    ASSERT_FALSE(files[0].empty());
+    EXPECT_TRUE(files[0] == files[1])
+        << extension << ": " << files[0].size() << " bytes on one core, " << files[1].size()
+        << " on " << cores;
+  }
+}
 
 // At the display's 60 Hz, at the surface's own size, which keeps the encoding short.
 TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheRefreshGrid) {

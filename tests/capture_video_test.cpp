@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/font.h"
 #include "platform/graph.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
 #include "tools/text_screen.h"
 #include "tools/video_encoder.h"
@@ -32,7 +34,6 @@ using testing::RgbFrame;
 using testing::VideoToolsAtHand;
 using testing::WorkRoot;
 
-constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kRed{170, 0, 0};
 
@@ -240,6 +241,28 @@ TEST(VideoFrames, TheDifferenceIsWhatLooksDifferent) {
   }
 }
 
+TEST(VideoFrames, EachEntryGoesToTheLowestEntryOfItsColour) {
+  const Rgb kCyan{0, 170, 170};
+  std::array<Rgb, kPaletteEntries> all_black{};
+  std::array<Rgb, kPaletteEntries> flickered{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry)
+    flickered[entry] = ColourValueToRgb(static_cast<std::int8_t>(entry));
+  flickered[5] = kRed;   // as 4
+  flickered[9] = kCyan;  // as 3
+  flickered[15] = kCyan;
+  flickered[12] = kBlack;  // as 0
+  std::array<std::uint8_t, kPaletteEntries> identity{};
+  std::iota(identity.begin(), identity.end(), std::uint8_t{0});
+  std::array<Rgb, kPaletteEntries> distinct{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry)
+    distinct[entry] = ColourValueToRgb(static_cast<std::int8_t>(entry));
+  const std::array<std::uint8_t, kPaletteEntries> flickered_entries{0, 1, 2,  3,  4, 4,  6,  7,
+                                                                    8, 3, 10, 11, 0, 13, 14, 3};
+  EXPECT_EQ(LowestEntriesOfEachColour(distinct), identity);
+  EXPECT_EQ(LowestEntriesOfEachColour(flickered), flickered_entries);
+  EXPECT_EQ(LowestEntriesOfEachColour(all_black), (std::array<std::uint8_t, kPaletteEntries>{}));
+}
+
 TEST(VideoFrames, TicksAreTheFirstAtOrAfterTheInstant) {
   struct Case {
     std::int64_t offset_ns;
@@ -306,7 +329,8 @@ struct FormatCase {
 const std::vector<FormatCase> kFormats{{"blocks.mp4", VideoFormat::kMp4, 2, 4},
                                        {"blocks.mkv", VideoFormat::kMkv, 2, 4},
                                        {"blocks.webm", VideoFormat::kWebm, 2, 4},
-                                       {"blocks.gif", VideoFormat::kGif, 1, 0}};
+                                       {"blocks.gif", VideoFormat::kGif, 1, 0},
+                                       {"blocks.avi", VideoFormat::kAvi, 1, 0}};
 
 TEST(VideoEncoder, EveryColourValueComesBackInItsOwnColour) {
   if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";

@@ -1,5 +1,5 @@
 // The changed tiles of the surface: which tiles the drawing operations mark, and the rectangles
-// a display sends for them.
+// and the box a display sends for them.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -55,6 +55,50 @@ TEST(ChangedRects, RunsAlongARowJoinTheSameRunsBelowThem) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChangedRects(TilesOf(c.tiles)), c.rects) << c.what;
+  }
+}
+
+// Corners included: a box's right and bottom are its last column and row.
+TEST(ChangedBox, TheBoxAroundTheTilesHoldsEveryOneAndNothingBeyond) {
+  const struct {
+    const char* what;
+    std::vector<Tile> tiles;
+    ChangedArea box;
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"the top-left tile", {{0, 0}}, {0, 0, 15, 7}},
+      {"the bottom-right tile", {{39, 59}}, {624, 472, 639, 479}},
+      {"a run along a row", {{3, 2}, {4, 2}, {5, 2}}, {48, 16, 95, 23}},
+      {"two figures far apart", {{1, 50}, {30, 2}}, {16, 16, 495, 407}},
+      {"a diagonal", {{0, 0}, {1, 1}, {2, 2}}, {0, 0, 47, 23}},
+      {"the widest row below a narrow one", {{5, 0}, {0, 3}, {39, 3}}, {0, 0, 639, 31}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BoundingBox(TilesOf(c.tiles)), c.box) << c.what;
+  }
+  ChangedTiles all;
+  all.MarkAll();
+  EXPECT_EQ(BoundingBox(all), (ChangedArea{0, 0, 639, 479}));
+}
+
+TEST(ChangedBox, TheUnionOfTwoBoxesIsTheSmallestHoldingBoth) {
+  const struct {
+    const char* what;
+    ChangedArea one;
+    ChangedArea other;
+    ChangedArea both;
+  } cases[] = {
+      {"two empty", {}, {}, {}},
+      {"an empty one", {}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+      {"an empty other", {3, 4, 5, 6}, {}, {3, 4, 5, 6}},
+      {"an empty box away from the origin", {100, 100, 99, 99}, {3, 4, 5, 6}, {3, 4, 5, 6}},
+      {"one inside the other", {0, 0, 639, 479}, {10, 10, 20, 20}, {0, 0, 639, 479}},
+      {"apart", {0, 0, 1, 1}, {600, 400, 610, 410}, {0, 0, 610, 410}},
+      {"crossing", {10, 0, 20, 100}, {0, 40, 100, 50}, {0, 0, 100, 100}},
+      {"a pixel each", {7, 9, 7, 9}, {7, 9, 7, 9}, {7, 9, 7, 9}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Union(c.one, c.other), c.both) << c.what;
   }
 }
 

@@ -75,7 +75,7 @@ TEST_P(CreditsCard, BringsUpTheLinesAtTheirPointsOnTimeInColourNumberFour) {
   VirtualObserver observer;
   observer.time_passes = [&](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
     if (is_pause)
-      pauses.push_back({from_ns / 1'000'000, (to_ns - from_ns) / 1'000'000, Graphics().pixels});
+      pauses.push_back({from_ns / kNsPerMs, (to_ns - from_ns) / kNsPerMs, Graphics().pixels});
   };
   testing::StartVirtualGraphics({}, observer);
   SetPalette(4, entry_4_colour_value);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,12 @@ struct SnakeCase {
   std::uint8_t field_colour;
   TimeOfDay start_time;
 };
+
+// Test names and failures show the case itself, not its bytes, so that they stay the same from
+// run to run.
+void PrintTo(const SnakeCase& snake, std::ostream* out) {
+  *out << "ring of " << snake.ring_length << " on colour " << int{snake.field_colour};
+}
 
 class LineSnakes : public ::testing::TestWithParam<SnakeCase> {};
 

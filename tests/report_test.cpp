@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,6 @@
 
 namespace intro {
 namespace {
-
-constexpr std::int64_t kNsPerMs = 1'000'000;
 
 // The console's rows 1..25 at index 0..24.
 using Screen = std::vector<std::string>;
@@ -215,6 +214,12 @@ struct StepCase {
   std::vector<std::int64_t> pauses_ms;
 };
 
+// Test names and failures show the case's name, not its bytes (pointers among them), so that
+// they stay the same from run to run.
+void PrintTo(const StepCase& step, std::ostream* out) {
+  *out << step.name;
+}
+
 class PrintBootStepSpan : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(PrintBootStepSpan, ShowsOneDotMoreThanTheSpan) {
@@ -252,6 +257,10 @@ struct BreakCase {
   int column;
   int row;
 };
+
+void PrintTo(const BreakCase& broken, std::ostream* out) {
+  *out << broken.name;
+}
 
 class StartupReportBreak : public ::testing::TestWithParam<BreakCase> {};
 

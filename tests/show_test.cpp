@@ -54,7 +54,7 @@ ShowRecord PlayShow(const VirtualConfig& config, std::function<void(int call)> d
     ASSERT_FALSE(record.calls.empty()) << "time passed outside the programme's calls";
     CallRecord& current = record.calls.back();
     if (is_pause) {
-      current.pause_ms += (to_ns - from_ns) / 1'000'000;
+      current.pause_ms += (to_ns - from_ns) / kNsPerMs;
     } else {
       current.refresh_wait_ns += to_ns - from_ns;
       ++current.refresh_waits;
@@ -94,8 +94,8 @@ TEST(Show, PlaysTheSeventeenCallsInOrderWithTheirPausesAndEndsWithCode0) {
   EXPECT_EQ(graphic_pauses_ms, 213'510);
   // The flicker's 150 passes each wait for one refresh but the first, at 60 refreshes a second.
   EXPECT_EQ(show.calls[14].refresh_waits, 149);
-  EXPECT_GT(show.calls[14].refresh_wait_ns, 148 * 1'000'000'000LL / 60);
-  EXPECT_LE(show.calls[14].refresh_wait_ns, 149 * 1'000'000'000LL / 60);
+  EXPECT_GT(show.calls[14].refresh_wait_ns, 148 * kNsPerSecond / 60);
+  EXPECT_LE(show.calls[14].refresh_wait_ns, 149 * kNsPerSecond / 60);
   EXPECT_EQ(show.ended_at_ns.back(),
             (103'150 + 213'510) * 1'000'000LL + show.calls[14].refresh_wait_ns);
   EXPECT_FALSE(Graphics().active);

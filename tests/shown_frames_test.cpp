@@ -1,7 +1,7 @@
-// What a display may rely on when it shows only the changed area, or only the changed tiles: over
-// a whole show, at every refresh, every pixel outside the area, and every pixel outside the tiles,
-// changed since the last refresh is as that refresh showed it, and a palette change leaves nothing
-// outside either.
+// What a display may rely on when it shows only the changed tiles, or only the box around them:
+// over a whole show, at every refresh, every pixel outside the tiles, and every pixel outside the
+// box, changed since the last refresh is as that refresh showed it, and a palette change leaves
+// nothing outside either.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -66,8 +66,8 @@ TEST(ShownFrames, OutsideTheChangedAreaOrTilesEveryRefreshShowsWhatTheOneBeforeS
   VirtualObserver observer;
   observer.refresh = [&](std::int64_t at_ns) {
     ++refreshes;
-    const ChangedArea area = Graphics().changed_since_shown;
     const ChangedTiles& tiles = Graphics().changed_tiles;
+    const ChangedArea area = BoundingBox(tiles);
     const bool whole_surface = area.left == 0 && area.top == 0 &&
                                area.right == kSurfaceWidthPx - 1 &&
                                area.bottom == kSurfaceHeightPx - 1;
@@ -86,7 +86,7 @@ TEST(ShownFrames, OutsideTheChangedAreaOrTilesEveryRefreshShowsWhatTheOneBeforeS
       fault = "the palette changed but not every tile is marked";
     }
     if (!fault.empty() && first_fault.empty()) {
-      first_fault = "at " + std::to_string(at_ns / 1'000'000) + " ms: " + fault;
+      first_fault = "at " + std::to_string(at_ns / kNsPerMs) + " ms: " + fault;
     }
     shown.pixels = Graphics().pixels;
     shown.colours = ShownColours();

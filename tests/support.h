@@ -7,6 +7,7 @@
 
 #include "platform/graph.h"
 #include "platform/machine_state.h"
+#include "platform/pacing/time_units.h"
 #include "platform/surface.h"
 #include "platform/virtual/virtual_machine.h"
 
@@ -35,7 +36,7 @@ struct PauseLog {
     std::int64_t total_ns = 0;
     for (const PauseRecord& pause : pauses)
       total_ns += pause.length_ns;
-    return total_ns / 1'000'000;
+    return total_ns / kNsPerMs;
   }
 };
 

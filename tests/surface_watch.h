@@ -55,7 +55,7 @@ struct PauseWatch {
     VirtualObserver observer;
     observer.time_passes = [this](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
       if (!is_pause) return;
-      lengths_ms.push_back((to_ns - from_ns) / 1'000'000);
+      lengths_ms.push_back((to_ns - from_ns) / kNsPerMs);
       if (!check) return;
       const int pause_number = static_cast<int>(lengths_ms.size());
       std::string fault = check(pause_number);

@@ -21,8 +21,9 @@ std::string_view HelpText() {
          "  --help     show this help\n"
          "  --version  show the version\n"
          "\n"
-         "Keys: F11 or Alt+Enter switch the window to the whole screen and back; Ctrl+C ends\n"
-         "the show. INTRO_DISPLAY=window, sixel, kitty or blocks chooses the display.\n"
+         "Keys: F11 or Alt+Enter switch the window to the whole screen and back, Esc leaves\n"
+         "the whole screen; Ctrl+C, in the terminal or the window, ends the show.\n"
+         "INTRO_DISPLAY=window, sixel, kitty or blocks chooses the display.\n"
          "Exit status: 0 when the whole programme played, 1 when graphics could not start,\n"
          "255 on a break. More in the manual page: man 6demo intro\n";
 }

@@ -60,7 +60,7 @@ bool OpenDisplay();
 // Closes the display; does nothing when none is open. Called on every way out once open.
 void CloseDisplay();
 
-// Called after every change to the surface or the palette, once the changed area has grown. A
+// Called after every drawing operation and palette change that leaves changed tiles unshown. A
 // backend may show the surface here (drawing that runs a long time without a pause is shown at
 // the refreshes it runs past); whenever it shows it, it marks it shown.
 void SurfaceChanged();

@@ -1,4 +1,4 @@
-// The rectangles a display sends for the changed tiles of the surface.
+// The rectangles and the box a display sends for the changed tiles of the surface.
 #include "platform/changed_tiles.h"
 
 #include <algorithm>
@@ -43,6 +43,26 @@ std::vector<SurfaceRect> ChangedRects(const ChangedTiles& tiles) {
     std::swap(reaching_above, reaching_here);
   }
   return rects;
+}
+
+ChangedArea BoundingBox(const ChangedTiles& tiles) {
+  ChangedArea box;
+  for (int tile_row = 0; tile_row < kTileRows; ++tile_row) {
+    const std::uint64_t row = tiles.rows[static_cast<std::size_t>(tile_row)];
+    if (row == 0) continue;
+    const int first_tile = std::countr_zero(row);
+    const int end_tile = 64 - std::countl_zero(row);
+    box = Union(box, ChangedArea{first_tile * kTileWidthPx, tile_row * kTileHeightPx,
+                                 end_tile * kTileWidthPx - 1, (tile_row + 1) * kTileHeightPx - 1});
+  }
+  return box;
+}
+
+ChangedArea Union(const ChangedArea& one, const ChangedArea& other) {
+  if (one.Empty()) return other;
+  if (other.Empty()) return one;
+  return ChangedArea{std::min(one.left, other.left), std::min(one.top, other.top),
+                     std::max(one.right, other.right), std::max(one.bottom, other.bottom)};
 }
 
 }  // namespace intro

@@ -4,6 +4,8 @@
 // everything changed would send far more: a line from corner to corner, or two small figures far
 // apart, would send most of the picture. Tiles half as tall as wide send a quarter less than
 // square ones of the line snakes' thin lines, in more rectangles, and cost the X server less.
+// The tiles are the surface's one record of what changed; a display that sends one box takes
+// the box around them.
 #pragma once
 
 #include <array>
@@ -42,5 +44,22 @@ struct SurfaceRect {
 
 // The changed tiles as rectangles, from the top down; each changed tile lies in exactly one.
 std::vector<SurfaceRect> ChangedRects(const ChangedTiles& tiles);
+
+// A box on the surface, both corners included; empty when right < left. For a display that
+// sends one box for what changed.
+struct ChangedArea {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+
+  bool Empty() const { return right < left; }
+  bool operator==(const ChangedArea&) const = default;
+};
+
+// The smallest box holding every changed tile.
+ChangedArea BoundingBox(const ChangedTiles& tiles);
+// The smallest box holding both.
+ChangedArea Union(const ChangedArea& one, const ChangedArea& other);
 
 }  // namespace intro

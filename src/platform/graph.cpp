@@ -34,26 +34,14 @@ bool OnSurface(int x_px, int y_px) {
   return x_px >= 0 && x_px < kSurfaceWidthPx && y_px >= 0 && y_px < kSurfaceHeightPx;
 }
 
-// Grows the changed area by the part of the rectangle that lies on the surface.
-void Changed(int left, int top, int right, int bottom) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, kSurfaceWidthPx - 1);
-  bottom = std::min(bottom, kSurfaceHeightPx - 1);
-  if (right < left || bottom < top) return;
-  ChangedArea& area = graphics.changed_since_shown;
-  if (area.Empty()) {
-    area = ChangedArea{left, top, right, bottom};
-  } else {
-    area = ChangedArea{std::min(area.left, left), std::min(area.top, top),
-                       std::max(area.right, right), std::max(area.bottom, bottom)};
-  }
-  backend::SurfaceChanged();
+// Called once a drawing operation has marked the tiles it changed: the backend may show them.
+void DrawingDone() {
+  if (!graphics.changed_tiles.Empty()) backend::SurfaceChanged();
 }
 
 void WholeSurfaceChanged() {
   graphics.changed_tiles.MarkAll();
-  Changed(0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1);
+  DrawingDone();
 }
 
 void StartFresh() {
@@ -92,7 +80,6 @@ std::array<Rgb, kPaletteEntries> ShownColours() {
 }
 
 void MarkSurfaceShown() {
-  graphics.changed_since_shown = ChangedArea{};
   graphics.changed_tiles = ChangedTiles{};
   graphics.palette_written_since_shown = 0;
 }
@@ -138,13 +125,13 @@ void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
   const std::uint8_t color = graphics.color;
   ForEachLinePixel(x1, y1, x2, y2, kSurfaceWidthPx, kSurfaceHeightPx,
                    [color](int x_px, int y_px) { Plot(x_px, y_px, color); });
-  Changed(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  DrawingDone();
 }
 
 void PutPixel(std::int16_t x, std::int16_t y, std::uint16_t color) {
   if (!graphics.active || !OnSurface(x, y)) return;
   Plot(x, y, static_cast<std::uint8_t>(color & 15));
-  Changed(x, y, x, y);
+  DrawingDone();
 }
 
 // Only the 8x8 font drawn left to right exists, so the font and direction are not kept.
@@ -176,7 +163,7 @@ void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
     }
     cell_x_px += cell_px;
   }
-  Changed(x, y, cell_x_px - 1, y + cell_px - 1);
+  DrawingDone();
 }
 
 void GetPalette(PaletteType& palette) {

@@ -1,5 +1,5 @@
-// The graphics surface as a display reads it: the colour numbers, the palette, the area and the
-// tiles changed since a display last showed it, the colours the entries show, and the mark a
+// The graphics surface as a display reads it: the colour numbers, the palette, the tiles changed
+// since a display last showed it, the colours the entries show, and the mark a
 // display makes once it has shown the surface.
 #pragma once
 
@@ -21,17 +21,6 @@ struct Rgb {
 // The 8-bit RGB a six-bit colour value shows as.
 Rgb ColourValueToRgb(std::int8_t colour_value);
 
-// The rectangle of the surface changed since a display last showed it, both corners included;
-// empty when right < left.
-struct ChangedArea {
-  int left = 0;
-  int top = 0;
-  int right = -1;
-  int bottom = -1;
-
-  bool Empty() const { return right < left; }
-};
-
 struct GraphicsState {
   bool active = false;
   std::int16_t result = grOk;
@@ -39,9 +28,6 @@ struct GraphicsState {
   PaletteType palette{};
   std::uint8_t color = 15;
   std::uint16_t text_size = 1;
-  // Grown by every change to pixels or palette (a palette change covers the whole surface),
-  // emptied when a display shows the surface.
-  ChangedArea changed_since_shown;
   // The tiles holding a pixel whose colour number changed, all of them after a palette change;
   // emptied when a display shows the surface.
   ChangedTiles changed_tiles;
@@ -53,7 +39,7 @@ const GraphicsState& Graphics();
 std::uint8_t PixelAt(int x_px, int y_px);
 // The colours the 16 palette entries show now.
 std::array<Rgb, kPaletteEntries> ShownColours();
-// Every display calls this each time it has shown the surface: it empties the changed area and
+// Every display calls this each time it has shown the surface: it clears the changed tiles and
 // lets the next palette write to each entry through without waiting for a refresh.
 void MarkSurfaceShown();
 

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,6 +33,7 @@
 #include "tools/text_screen.h"
 #include "tools/video_encoder.h"
 #include "tools/virtual_show.h"
+#include "tools/whole_file.h"
 
 namespace intro::capture {
 namespace {
@@ -83,15 +87,29 @@ struct CaptureRecord {
 };
 
 [[noreturn]] void FailOutput(const std::filesystem::path& path, const std::string& reason) {
+  RemoveUnfinishedFile();
   std::fprintf(stderr, "intro-capture: cannot write %s: %s\n", path.c_str(), reason.c_str());
   std::exit(1);
 }
 
+// Writes a file whole through `write`, which writes to the path it is given and returns an
+// empty text or why it failed; the target stays as it was on any failure.
+void WriteWholeFile(const std::filesystem::path& path,
+                    const std::function<std::string(const std::filesystem::path&)>& write) {
+  WholeFile file(path);
+  std::string failure = file.Begin();
+  if (failure.empty()) failure = write(file.TemporaryPath());
+  if (failure.empty()) failure = file.Complete();
+  if (!failure.empty()) FailOutput(path, failure);
+}
+
 void WriteTextFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  file.close();
-  if (!file) FailOutput(path, "the file could not be written");
+  WriteWholeFile(path, [&text](const std::filesystem::path& temporary) {
+    std::ofstream file(temporary, std::ios::binary);
+    file << text;
+    file.close();
+    return file ? std::string() : std::string(std::strerror(errno));
+  });
 }
 
 // The text screen as it stands, at the blink of the cursor `at_ns` into the programme.
@@ -104,11 +122,11 @@ std::span<const std::uint8_t, kFramePixels> DrawnTextScreen(std::int64_t at_ns) 
 // The screen as it stands `at_ns` into the programme: the surface once graphics are on, the text
 // screen before.
 void WritePicture(const std::filesystem::path& path, std::int64_t at_ns) {
-  const std::string failure =
-      Graphics().active
-          ? WritePicturePng(path.string(), Graphics().pixels, ShownColours())
-          : WritePicturePng(path.string(), DrawnTextScreen(at_ns), TextScreenColours());
-  if (!failure.empty()) FailOutput(path, failure);
+  WriteWholeFile(path, [at_ns](const std::filesystem::path& temporary) {
+    return Graphics().active
+               ? WritePicturePng(temporary.string(), Graphics().pixels, ShownColours())
+               : WritePicturePng(temporary.string(), DrawnTextScreen(at_ns), TextScreenColours());
+  });
 }
 
 std::string ConsoleText() {
@@ -143,8 +161,29 @@ std::string SceneFileName(int call) {
   return name;
 }
 
+// Makes `observer` call `shown` at every refresh of the display's grid, with its instant and
+// number, as the display shows a picture then: the text screen while graphics are off (at the
+// instants of the grid that pass), the surface while they are on (at the display's own
+// refreshes). What `observer` did as time passes it still does.
+void WatchDisplay(VirtualObserver& observer, int refresh_hz,
+                  std::function<void(std::int64_t at_ns, std::int64_t refresh)> shown) {
+  const pacing::RefreshGrid grid{0, refresh_hz};
+  observer.time_passes = [grid, shown, also = std::move(observer.time_passes)](
+                             std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
+    if (also) also(from_ns, to_ns, is_pause);
+    if (Graphics().active) return;
+    for (std::int64_t refresh = grid.FirstRefreshFrom(from_ns); grid.RefreshAtNs(refresh) < to_ns;
+         ++refresh)
+      shown(grid.RefreshAtNs(refresh), refresh);
+  };
+  observer.refresh = [grid, shown](std::int64_t at_ns) {
+    shown(at_ns, grid.FirstRefreshFrom(at_ns));
+  };
+}
+
 // Plays the show once, writing the report, the scene pictures and the stills as they happen;
-// the stills are sorted and without repeats.
+// the stills are sorted and without repeats. A still is what the display shows at the last
+// refresh at or before its instant.
 CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::path& out_dir,
                           const std::vector<std::int64_t>& still_ms) {
   CaptureRecord record;
@@ -162,17 +201,19 @@ CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::pa
       WritePicture(out_dir / SceneFileName(call), VirtualNowNs());
     }
   };
-  // The surface stands unchanged over [from, to), so a still at any instant within it is the
-  // surface as it stands now.
-  observer.time_passes = [&](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
+  observer.time_passes = [&record](std::int64_t from_ns, std::int64_t to_ns, bool is_pause) {
     if (is_pause && !Graphics().active) {
       record.report_pauses.push_back({from_ns, to_ns - from_ns, Console().column, Console().row});
     }
-    for (; next_still < still_ms.size() && still_ms[next_still] * kNsPerMs < to_ns; ++next_still) {
-      const std::int64_t ms = still_ms[next_still];
-      WritePicture(out_dir / ("still-" + std::to_string(ms) + ".png"), ms * kNsPerMs);
-    }
   };
+  WatchDisplay(observer, config.refresh_hz, [&](std::int64_t at_ns, std::int64_t refresh) {
+    const std::int64_t next_refresh_ns =
+        pacing::RefreshGrid{0, config.refresh_hz}.RefreshAtNs(refresh + 1);
+    for (; next_still < still_ms.size() && still_ms[next_still] * kNsPerMs < next_refresh_ns;
+         ++next_still) {
+      WritePicture(out_dir / ("still-" + std::to_string(still_ms[next_still]) + ".png"), at_ns);
+    }
+  });
   const int exit_code = RunVirtualShow(config, observer);
   if (exit_code != 0) {
     std::fprintf(stderr, "intro-capture: the show ended with exit code %d\n", exit_code);
@@ -216,8 +257,12 @@ struct TextScreenLook {
 // recorded), then the surface.
 void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int64_t from_ns,
                  std::int64_t to_ns) {
+  WholeFile file(video.path);
+  if (const std::string failure = file.Begin(); !failure.empty()) FailOutput(video.path, failure);
+  VideoOutput written = video;
+  written.path = file.TemporaryPath().string();
   VideoEncoder encoder;
-  const std::string open_failure = encoder.Open(video, config.refresh_hz, from_ns, to_ns);
+  const std::string open_failure = encoder.Open(written, config.refresh_hz, from_ns, to_ns);
   if (!open_failure.empty()) FailOutput(video.path, open_failure);
   const bool show_progress = isatty(STDERR_FILENO) != 0;
   const std::int64_t length_s = (to_ns - from_ns) / kNsPerSecond;
@@ -227,37 +272,41 @@ void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int
     if (!show_progress || done_s == shown_s) return;
     shown_s = done_s;
     std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s", shown_s, length_s);
+    SetProgressLineOpen(true);
+  };
+  // A failure ends the recording at once, the progress line where it stood.
+  const auto fail = [&](const std::string& failure) {
+    if (show_progress) std::fputc('\n', stderr);
+    FailOutput(video.path, failure);
   };
   std::optional<TextScreenLook> text_shown;
   bool surface_offered = false;
   VirtualObserver observer;
-  observer.time_passes = [&](std::int64_t passes_from_ns, std::int64_t passes_to_ns, bool) {
-    if (Graphics().active || video.graphics_only) return;
-    const pacing::RefreshGrid grid{0, config.refresh_hz};
-    for (std::int64_t refresh = grid.FirstRefreshFrom(passes_from_ns);; ++refresh) {
-      const std::int64_t at_ns = grid.RefreshAtNs(refresh);
-      if (at_ns >= passes_to_ns || at_ns >= to_ns) break;
+  WatchDisplay(observer, config.refresh_hz, [&](std::int64_t at_ns, std::int64_t) {
+    if (at_ns >= to_ns) return;
+    if (Graphics().active) {
+      encoder.Offer(at_ns, Graphics().pixels, ShownColours(),
+                    surface_offered ? BoundingBox(Graphics().changed_tiles) : kWholeFrame);
+      surface_offered = true;
+    } else {
+      if (video.graphics_only) return;
       const TextScreenLook look{Console(), TextCursorShownAt(at_ns)};
-      if (text_shown == look) continue;
+      if (text_shown == look) return;
       text_shown = look;
       encoder.Offer(at_ns, DrawnTextScreen(at_ns), TextScreenColours(), kWholeFrame);
-      progress(at_ns);
     }
-  };
-  observer.refresh = [&](std::int64_t at_ns) {
-    if (at_ns >= to_ns) return;
-    encoder.Offer(at_ns, Graphics().pixels, ShownColours(),
-                  surface_offered ? Graphics().changed_since_shown : kWholeFrame);
-    surface_offered = true;
+    if (!encoder.Failure().empty()) fail(encoder.Failure());
     progress(at_ns);
-  };
+  });
   RunVirtualShow(config, observer);
-  const std::string finish_failure = encoder.Finish();
+  std::string failure = encoder.Finish();
+  if (failure.empty()) failure = file.Complete();
+  if (!failure.empty()) fail(failure);
   if (show_progress) {
     std::fprintf(stderr, "\rintro-capture: video %" PRId64 " s / %" PRId64 " s, %d frames\n",
                  length_s, length_s, encoder.FramesEncoded());
+    SetProgressLineOpen(false);
   }
-  if (!finish_failure.empty()) FailOutput(video.path, finish_failure);
 }
 
 int RefuseUsage(const UsageError& usage_error) {
@@ -266,6 +315,7 @@ int RefuseUsage(const UsageError& usage_error) {
 }
 
 int RunCapture(const CaptureOptions& options) {
+  RemoveUnfinishedFileOnSignals();
   const VirtualConfig config{options.start_time ? *options.start_time : SystemTimeOfDay(),
                              options.refresh_hz};
   // The stretch of a video is checked against the programme before anything is written.

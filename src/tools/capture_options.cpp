@@ -2,8 +2,10 @@
 // command line is refused before any file or directory is made.
 #include "tools/capture_options.h"
 #include "platform/backend.h"
+#include "platform/pacing/time_units.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -14,23 +16,23 @@
 namespace intro::capture {
 namespace {
 
-constexpr std::int64_t kNsPerUs = 1'000;
-constexpr std::int64_t kNsPerMs = 1'000'000;
 // Instants are kept in nanoseconds, which bounds the milliseconds they can name.
 constexpr std::int64_t kLargestInstantMs = std::numeric_limits<std::int64_t>::max() / kNsPerMs;
 constexpr int kLowestRefreshHz = 1;
 constexpr int kHighestRefreshHz = 240;
 constexpr int kLargestVideoScale = 4;
+constexpr char kInstantWanted[] = "a number of milliseconds with at most three decimals";
 
 struct NamedFormat {
   std::string_view extension;
   VideoFormat format;
 };
 
-constexpr std::array<NamedFormat, 4> kVideoFormats{{{".mp4", VideoFormat::kMp4},
+constexpr std::array<NamedFormat, 5> kVideoFormats{{{".mp4", VideoFormat::kMp4},
                                                     {".webm", VideoFormat::kWebm},
                                                     {".mkv", VideoFormat::kMkv},
-                                                    {".gif", VideoFormat::kGif}}};
+                                                    {".gif", VideoFormat::kGif},
+                                                    {".avi", VideoFormat::kAvi}}};
 
 // Digits only: no sign, no blanks, no base prefix.
 std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t lowest,
@@ -81,8 +83,11 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
                    static_cast<int>(*hundredths)};
 }
 
+// The extension in any case: "show.MP4" is an mp4.
 std::optional<VideoFormat> VideoFormatOf(std::string_view path) {
-  const std::string extension = std::filesystem::path(path).extension().string();
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& ch : extension)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   for (const NamedFormat& named : kVideoFormats) {
     if (extension == named.extension) return named.format;
   }
@@ -134,12 +139,12 @@ std::variant<std::optional<VideoOutput>, UsageError> CheckVideoRequest(
   video.graphics_only = request.graphics_only;
   if (request.from) {
     const auto from_ns = ParseInstant(*request.from);
-    if (!from_ns) return BadValue("--from", "a number of milliseconds", *request.from);
+    if (!from_ns) return BadValue("--from", kInstantWanted, *request.from);
     video.from_ns = *from_ns;
   }
   if (request.to) {
     video.to_ns = ParseInstant(*request.to);
-    if (!video.to_ns) return BadValue("--to", "a number of milliseconds", *request.to);
+    if (!video.to_ns) return BadValue("--to", kInstantWanted, *request.to);
     if (*video.to_ns <= video.from_ns) {
       return BadValue("--to",
                       "an instant after the stretch's start at " + FormatMs(video.from_ns) + " ms",
@@ -147,14 +152,15 @@ std::variant<std::optional<VideoOutput>, UsageError> CheckVideoRequest(
     }
   }
   if (request.scale) {
-    if (video.format == VideoFormat::kGif) {
-      return UsageError{"--scale does not apply to a .gif, which keeps 640x480 in exact colours"};
+    if (KeepsColourNumbers(video.format)) {
+      return UsageError{
+          "--scale does not apply to a .gif or .avi, which keep 640x480 in exact colours"};
     }
     const auto scale = ParseWholeNumber(*request.scale, 1, kLargestVideoScale);
     if (!scale) return BadValue("--scale", "a whole number from 1 to 4", *request.scale);
     video.scale = static_cast<int>(*scale);
   }
-  if (video.format == VideoFormat::kGif) video.scale = 1;
+  if (KeepsColourNumbers(video.format)) video.scale = 1;
   return std::optional<VideoOutput>{video};
 }
 
@@ -215,7 +221,8 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
     } else if (option == "--video") {
       const auto format = VideoFormatOf(value);
       if (!format)
-        return BadValue(option, "a file name ending in .mp4, .webm, .mkv or .gif", value);
+        return BadValue(option, "a file name ending in .mp4, .webm, .mkv, .gif or .avi", value);
+      if (video_request.video) return UsageError{"--video given twice: one video a run"};
       video_request.video.emplace();
       video_request.video->path = value;
       video_request.video->format = *format;
@@ -238,8 +245,11 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
   return options;
 }
 
+// Compared as the timeline writes them, to the microsecond: a stretch from the end it prints is
+// empty.
 std::optional<UsageError> CheckVideoStretch(const VideoOutput& video, std::int64_t programme_ns) {
-  if (video.from_ns < programme_ns) return {};
+  if ((video.from_ns + kNsPerUs / 2) / kNsPerUs < (programme_ns + kNsPerUs / 2) / kNsPerUs)
+    return {};
   return BadValue("--from",
                   "an instant before the programme ends at " + FormatMs(programme_ns) + " ms",
                   FormatMs(video.from_ns));

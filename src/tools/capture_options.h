@@ -17,14 +17,20 @@ namespace intro::capture {
 enum class Action { kCapture, kHelp, kVersion };
 
 // The container is chosen by the file's extension; each has its own encoder settings.
-enum class VideoFormat { kMp4, kWebm, kMkv, kGif };
+enum class VideoFormat { kMp4, kWebm, kMkv, kGif, kAvi };
 
 inline constexpr int kDefaultVideoScale = 2;
+
+// A .gif and an .avi hold the colour numbers and the palette, at 640x480: the exact colours.
+inline bool KeepsColourNumbers(VideoFormat format) {
+  return format == VideoFormat::kGif || format == VideoFormat::kAvi;
+}
 
 struct VideoOutput {
   std::string path;
   VideoFormat format;
-  // Each surface pixel becomes scale x scale pixels of an .mp4, .mkv or .webm; a .gif keeps 1.
+  // Each surface pixel becomes scale x scale pixels of an .mp4, .mkv or .webm; a .gif or .avi
+  // keeps 1.
   int scale = kDefaultVideoScale;
   // The stretch of the programme recorded, in ns since its start; without an end, up to the end
   // of the programme. Only the graphics phase with `graphics_only`.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/font.h"
+#include "platform/pacing/time_units.h"
 
 namespace intro::capture {
 namespace {
@@ -13,7 +14,6 @@ namespace {
 // The adapter's text mode shows the cursor for 16 of its 70 Hz frames, then hides it for 16.
 constexpr std::int64_t kBlinkFramesPerPhase = 16;
 constexpr std::int64_t kTextFramesPerSecond = 70;
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 
 }  // namespace
 

@@ -39,7 +39,8 @@ struct Codec {
 
 // H.264 without B-frames: with them, an mp4 would give its last sample in decoding order, not the
 // last frame shown, the time left to the end, and the held last frame would come out short. VP9
-// in real-time mode at a quality at which every colour comes back within 4 of its own.
+// in real-time mode at a quality at which every colour comes back within 4 of its own. An .avi is
+// ZMBV: the colour numbers and the palette of each frame, deflated, which decode back exactly.
 Codec CodecFor(VideoFormat format) {
   switch (format) {
     case VideoFormat::kMp4:
@@ -57,11 +58,24 @@ Codec CodecFor(VideoFormat format) {
                {"row-mt", "1"},
                {"crf", "24"},
                {"b", "0"}}};
+    case VideoFormat::kAvi:
+      return {"avi", "zmbv", AV_PIX_FMT_PAL8, {}};
     case VideoFormat::kGif:
       break;
   }
   return {"gif", "gif", AV_PIX_FMT_PAL8, {}};
 }
+
+// The encoders split their work among a fixed number of threads, never one found from the
+// machine: H.264 in particular decides differently with another number, so one command line
+// gives the same bytes on any machine only with the same number everywhere.
+int EncoderThreads(VideoFormat format) {
+  return KeepsColourNumbers(format) ? 1 : 4;
+}
+
+// A key frame at least this often, in frames encoded, so that a player can seek in an .avi.
+constexpr int kFramesBetweenKeyFrames = 300;
+constexpr int kAviDeflateLevel = 6;
 
 }  // namespace
 
@@ -82,6 +96,8 @@ struct VideoEncoder::Output {
   ShownFrame shown;
   bool anything_shown = false;
   ChangedArea unconverted;
+  // Of a .gif or .avi: the entry each colour number is written as in `frame`.
+  std::array<std::uint8_t, kPaletteEntries> written_entries{};
   // The latest picture that looked new, not yet handed to the encoder: it waits for the next such
   // picture, or the end, to know how long it stands.
   std::int64_t pending_tick = 0;
@@ -124,23 +140,52 @@ struct VideoEncoder::Output {
     }
   }
 
+  // The colour numbers of the area `unconverted`, and the palette. A gif's are each written as
+  // the lowest entry of its colour: the gif encoder drops an entry that repeats an earlier one's
+  // colour, and the pixels of the dropped entry would show another. Where that moves an entry
+  // the whole picture is written again. An .avi keeps the numbers as they are, so that a
+  // palette change alone leaves them as they were.
+  void WriteIndexed() {
+    std::array<std::uint8_t, kPaletteEntries> entries;
+    for (int entry = 0; entry < kPaletteEntries; ++entry)
+      entries[entry] = static_cast<std::uint8_t>(entry);
+    if (format == VideoFormat::kGif) entries = LowestEntriesOfEachColour(shown.colours);
+    const ChangedArea area = entries == written_entries ? unconverted : kWholeFrame;
+    written_entries = entries;
+    for (int y = area.top; y <= area.bottom && !area.Empty(); ++y) {
+      const std::uint8_t* from =
+          shown.pixels.data() + static_cast<std::size_t>(y) * kSurfaceWidthPx;
+      std::uint8_t* to = frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0];
+      for (int x = area.left; x <= area.right; ++x)
+        to[x] = entries[from[x]];
+    }
+    auto* palette = reinterpret_cast<std::uint32_t*>(frame->data[1]);
+    for (int entry = 0; entry < 256; ++entry) {
+      const Rgb rgb = entry < kPaletteEntries ? shown.colours[entry] : Rgb{0, 0, 0};
+      palette[entry] =
+          0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
+    }
+  }
+
+  // A frame that repeats the one before, at `tick`.
+  void WriteEmptyFrame(std::int64_t tick) {
+    if (!failure.empty()) return;
+    av_packet_unref(packet);
+    packet->pts = packet->dts = tick;
+    packet->duration = 1;
+    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+    packet->stream_index = stream->index;
+    const int written = av_interleaved_write_frame(muxer, packet);
+    if (written < 0) Fail("writing failed", written);
+  }
+
   // Hands the pending picture to the encoder, standing for `ticks`.
   void SendPending(std::int64_t ticks) {
     if (!failure.empty()) return;
     const int writable = av_frame_make_writable(frame);
     if (writable < 0) return Fail("no memory for a frame", writable);
-    if (format == VideoFormat::kGif) {
-      for (int y = unconverted.top; y <= unconverted.bottom && !unconverted.Empty(); ++y) {
-        std::memcpy(frame->data[0] + static_cast<std::ptrdiff_t>(y) * frame->linesize[0],
-                    shown.pixels.data() + static_cast<std::size_t>(y) * kSurfaceWidthPx,
-                    kSurfaceWidthPx);
-      }
-      auto* palette = reinterpret_cast<std::uint32_t*>(frame->data[1]);
-      for (int entry = 0; entry < 256; ++entry) {
-        const Rgb rgb = entry < kPaletteEntries ? shown.colours[entry] : Rgb{0, 0, 0};
-        palette[entry] =
-            0xFF000000u | std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
-      }
+    if (KeepsColourNumbers(format)) {
+      WriteIndexed();
     } else {
       ConvertToYuv420(shown, scale, unconverted,
                       Yuv420Planes{{frame->data[0], frame->data[1], frame->data[2]},
@@ -165,15 +210,20 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
   av_log_set_level(AV_LOG_QUIET);
   Output& out = *output_;
   out.format = video.format;
-  out.scale = video.format == VideoFormat::kGif ? 1 : video.scale;
+  out.scale = KeepsColourNumbers(video.format) ? 1 : video.scale;
   out.from_ns = from_ns;
   out.to_ns = to_ns;
-  out.ticks_per_second =
-      video.format == VideoFormat::kGif ? kGifTicksPerSecond : refresh_hz * kTicksPerRefresh;
+  // An .avi has a frame rate, not times: one tick a refresh, a refresh without a new picture an
+  // empty frame.
+  out.ticks_per_second = video.format == VideoFormat::kGif   ? kGifTicksPerSecond
+                         : video.format == VideoFormat::kAvi ? refresh_hz
+                                                             : refresh_hz * kTicksPerRefresh;
   const Codec codec = CodecFor(video.format);
 
   int result = avformat_alloc_output_context2(&out.muxer, nullptr, codec.muxer, video.path.c_str());
   if (result < 0) return LibraryError("no " + std::string(codec.muxer) + " writer", result);
+  // Without this a Matroska or WebM file gets a random identity on every run.
+  out.muxer->flags |= AVFMT_FLAG_BITEXACT;
   const AVCodec* encoder = avcodec_find_encoder_by_name(codec.encoder);
   if (encoder == nullptr) return "the encoding library has no " + std::string(codec.encoder);
   out.codec = avcodec_alloc_context3(encoder);
@@ -187,9 +237,15 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
   context.pix_fmt = codec.pixel_format;
   context.time_base = AVRational{1, static_cast<int>(out.ticks_per_second)};
   context.framerate = AVRational{refresh_hz, 1};
-  // As many threads as this process may use.
-  context.thread_count = 0;
-  if (video.format != VideoFormat::kGif) {
+  context.thread_count = EncoderThreads(video.format);
+  if (video.format == VideoFormat::kAvi) {
+    context.gop_size = kFramesBetweenKeyFrames;
+    // A search of one pixel around each block and a middling deflate: the pictures seldom
+    // move, and the deepest deflate takes ten times as long for a few percent.
+    context.me_range = 1;
+    context.compression_level = kAviDeflateLevel;
+  }
+  if (!KeepsColourNumbers(video.format)) {
     context.colorspace = AVCOL_SPC_BT709;
     context.color_primaries = AVCOL_PRI_BT709;
     context.color_trc = AVCOL_TRC_BT709;
@@ -271,6 +327,9 @@ std::string VideoEncoder::Finish() {
     if (flushed < 0) out.Fail("encoding failed", flushed);
     out.WritePackets();
   }
+  // An .avi's length is its count of frames: empty ones after the last hold it to the end.
+  if (out.format == VideoFormat::kAvi && end_tick - 1 > out.pending_tick)
+    out.WriteEmptyFrame(end_tick - 1);
   if (out.failure.empty()) {
     const int finished = av_write_trailer(out.muxer);
     if (finished < 0) out.Fail("writing failed", finished);
@@ -284,6 +343,10 @@ std::string VideoEncoder::Finish() {
 
 int VideoEncoder::FramesEncoded() const {
   return output_->frames;
+}
+
+const std::string& VideoEncoder::Failure() const {
+  return output_->failure;
 }
 
 }  // namespace intro::capture

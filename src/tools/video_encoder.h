@@ -35,6 +35,8 @@ class VideoEncoder {
   // text, or how encoding or writing failed.
   std::string Finish();
   int FramesEncoded() const;
+  // How encoding or writing failed, once it has: pictures offered after that are ignored.
+  const std::string& Failure() const;
 
  private:
   struct Output;

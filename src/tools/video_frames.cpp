@@ -2,6 +2,7 @@
 // of the frame: each is converted once, in 256ths of a level, and a colour-difference sample sums
 // the four pixels under it before rounding, so that an enlarged pixel keeps its exact colour.
 #include "tools/video_frames.h"
+#include "platform/pacing/time_units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 namespace intro::capture {
 namespace {
 
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr double kRedWeight = 0.2126;
 constexpr double kBlueWeight = 0.0722;
 constexpr double kGreenWeight = 1.0 - kRedWeight - kBlueWeight;
@@ -123,11 +125,16 @@ void TakeFrame(ShownFrame& shown, FramePixels pixels,
   }
 }
 
-ChangedArea Union(const ChangedArea& one, const ChangedArea& other) {
-  if (one.Empty()) return other;
-  if (other.Empty()) return one;
-  return ChangedArea{std::min(one.left, other.left), std::min(one.top, other.top),
-                     std::max(one.right, other.right), std::max(one.bottom, other.bottom)};
+std::array<std::uint8_t, kPaletteEntries> LowestEntriesOfEachColour(
+    const std::array<Rgb, kPaletteEntries>& colours) {
+  std::array<std::uint8_t, kPaletteEntries> lowest{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    int first = 0;
+    while (!(colours[first] == colours[entry]))
+      ++first;
+    lowest[entry] = static_cast<std::uint8_t>(first);
+  }
+  return lowest;
 }
 
 YCbCr Bt709LimitedFromRgb(Rgb rgb) {
@@ -151,7 +158,6 @@ void ConvertToYuv420(const ShownFrame& shown, int scale, const ChangedArea& area
 }
 
 std::int64_t FirstTickAtOrAfter(std::int64_t offset_ns, std::int64_t ticks_per_second) {
-  constexpr std::int64_t kNsPerSecond = 1'000'000'000;
   // Split so that the product stays far from overflow for any instant of the programme.
   const std::int64_t whole_seconds = offset_ns / kNsPerSecond;
   const std::int64_t rest_ns = offset_ns % kNsPerSecond;

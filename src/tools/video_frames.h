@@ -32,7 +32,11 @@ ChangedArea ShownDifference(const ShownFrame& shown, FramePixels pixels,
 // Makes `shown` hold `pixels` in `colours`, copying only the area `changed`.
 void TakeFrame(ShownFrame& shown, FramePixels pixels,
                const std::array<Rgb, kPaletteEntries>& colours, const ChangedArea& changed);
-ChangedArea Union(const ChangedArea& one, const ChangedArea& other);
+
+// For each entry, the lowest entry showing the same colour: a picture drawn in these shows the
+// same, and no entry it uses repeats another's colour.
+std::array<std::uint8_t, kPaletteEntries> LowestEntriesOfEachColour(
+    const std::array<Rgb, kPaletteEntries>& colours);
 
 // Luma and the two colour differences of BT.709 at limited range (16..235, 16..240), rounded.
 struct YCbCr {

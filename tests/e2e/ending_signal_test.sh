@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT) during the start-up report: the
-# program dies by that signal, as the sender asked, and the terminal is left in the mode it found,
-# echo included.
-# Usage: ending_signal_test.sh INTRO_PROGRAM TERM|HUP|QUIT
+# A signal that ends the program (SIGTERM, SIGHUP, SIGQUIT) during the start-up report, or one
+# that a crash raises (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT), sent as a crash in a library
+# would raise it: the program dies by that signal, as the sender asked, and the terminal is left
+# in the mode it found, echo included.
+# Usage: ending_signal_test.sh INTRO_PROGRAM TERM|HUP|QUIT|SEGV|BUS|ILL|FPE|ABRT
 source "$(dirname "$0")/e2e_lib.sh"
 intro=$1
 signal_name=$2

@@ -24,11 +24,14 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pacing/time_units.h"
+
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+using intro::kNsPerMs;
+using intro::kNsPerSecond;
 // The link passes its bytes in slices of this length.
-constexpr std::int64_t kSliceNs = 5'000'000;
+constexpr std::int64_t kSliceNs = 5 * kNsPerMs;
 
 std::int64_t NowNs() {
   timespec now{};

@@ -37,19 +37,35 @@ wait_until 30 test -n "$(weston_window)" || fail "weston shows no window on the 
 xdotool mousemove 1 1
 
 start_in_pane "" env XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY=intro-wayland "$graphics_part"
-# The window has long opened 3 s after the start (a window that had not would miss its key).
-sleep_until_ms 3000
-[ ! -s "$pane_dir/status" ] || fail_with_state "no window on Wayland"
-xdotool windowfocus --sync "$(weston_window)" key F11
+# weston_shot FILE: a screenshot of weston's output as a binary PPM.
+weston_shot() {
+  rm -f "$work/shots/"*
+  (cd "$work/shots" && XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=intro-wayland \
+    weston-screenshooter) || fail_with_state "weston-screenshooter failed"
+  convert "$work/shots/"*.png -strip "ppm:$1"
+}
+# shows_black X Y: whether weston's output shows black there.
+shows_black() {
+  weston_shot "$work/probe.ppm"
+  [ "$(convert "$work/probe.ppm" -format "%[fx:255*r],%[fx:255*g],%[fx:255*b]" \
+    -crop "1x1+$1+$2" info:)" = 0,0,0 ]
+}
+# The window covers the output's middle once it is up (black, above the centre line), and on the
+# whole screen the corner too, which shows the desktop's background before.
+wait_until 20 shows_black 665 300 || fail_with_state "no window on Wayland"
+# A key pressed before weston gave the new window the keyboard goes nowhere: F11 is pressed again
+# until it takes.
+for attempt in 1 2 3 4; do
+  xdotool windowfocus --sync "$(weston_window)" key F11
+  ! wait_until 2 shows_black 1329 1009 || break
+  [ "$attempt" -lt 4 ] || fail_with_state "F11 did not take the whole screen"
+done
 
 for index in "${!moment_ms[@]}"; do
   name=${moment_names[$index]}
   ms=${moment_ms[$index]}
   sleep_until_ms $((ms - graphics_ms))
-  rm -f "$work/shots/"*
-  (cd "$work/shots" && XDG_RUNTIME_DIR=$runtime_dir WAYLAND_DISPLAY=intro-wayland \
-    weston-screenshooter) || fail_with_state "weston-screenshooter failed"
-  convert "$work/shots/"*.png -strip "ppm:$work/$name.ppm"
+  weston_shot "$work/$name.ppm"
   "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" 25 25 2 ||
     fail_with_state "the window on Wayland does not show the $name as it should"
   echo "the window on Wayland shows the $name at $ms ms of the show"

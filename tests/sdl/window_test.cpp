@@ -1,6 +1,9 @@
 // The SDL window under an X server of its own (run through under_xvfb.sh): what the surface
 // holds is what the screen shows, scaled by whole pixels, through the palette, and gone after
-// CloseGraph; under a window manager, F11 and Alt+Enter take it to the whole screen and back.
+// CloseGraph; the window carries the show's icon and class. Under a window manager, F11 and
+// Alt+Enter take it to the whole screen and back, Esc leaves the whole screen; on screens smaller
+// than the picture with its frame the whole window stays on the screen, and lines one pixel wide
+// stay visible where the picture is shrunk.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,17 @@ Screenshot TakeScreenshot() {
   file.read(reinterpret_cast<char*>(shot.pixels.data()),
             static_cast<std::streamsize>(shot.pixels.size() * sizeof(Rgb)));
   return shot;
+}
+
+// What a command prints.
+std::string Output(const std::string& command) {
+  std::string output;
+  const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+    output.append(buffer, read);
+  return output;
 }
 
 struct Box {
@@ -159,6 +174,14 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) 
   EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), black);
   EXPECT_EQ(shot.At(resized.right, resized.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
 
+  // The show's icon, the package's 128x128 picture, and the desktop entry's name as its class.
+  const std::string properties = Output("xprop -name intro _NET_WM_ICON WM_CLASS");
+  EXPECT_NE(properties.find("Icon (128 x 128)"), std::string::npos) << properties;
+  EXPECT_NE(properties.find(R"(WM_CLASS(STRING) = "example.c_seed_cc0194fe.intro", )"
+                            R"("example.c_seed_cc0194fe.intro")"),
+            std::string::npos)
+      << properties;
+
   CloseGraph();
   shot = TakeScreenshot();
   EXPECT_EQ(BoxOf(shot, green).right, -1);
@@ -210,13 +233,120 @@ TEST(RealWindowUnderWindowManager, F11AndAltEnterToggleTheWholeScreenKeepingTheW
     EXPECT_EQ(shot.At(x, y), black) << x << ", " << y;
   }
 
-  EXPECT_LT(PauseWhilePressing("alt+Return", 600), 600 + 20);
-  shot = TakeScreenshot();
-  const Box back = BoxOf(shot, blue);
-  EXPECT_EQ(back.left, windowed.left);
-  EXPECT_EQ(back.top, windowed.top);
-  EXPECT_EQ(back.right, windowed.right);
-  EXPECT_EQ(back.bottom, windowed.bottom);
+  for (const char* leave : {"alt+Return", "F11 Escape"}) {
+    if (std::string(leave) != "alt+Return") {
+      PauseWhilePressing("F11", 600);
+      ASSERT_EQ(BoxOf(TakeScreenshot(), blue).left, 160) << "F11 again";
+    }
+    EXPECT_LT(PauseWhilePressing(leave, 600), 600 + 20) << leave;
+    shot = TakeScreenshot();
+    const Box back = BoxOf(shot, blue);
+    EXPECT_EQ(back.left, windowed.left) << leave;
+    EXPECT_EQ(back.top, windowed.top) << leave;
+    EXPECT_EQ(back.right, windowed.right) << leave;
+    EXPECT_EQ(back.bottom, windowed.bottom) << leave;
+  }
+  // Esc in the window leaves it as it is.
+  PauseWhilePressing("Escape", 400);
+  EXPECT_EQ(BoxOf(TakeScreenshot(), blue).right, windowed.right);
+  CloseGraph();
+}
+
+// Starts graphics and draws the title card's frame, lines one pixel wide at rows 40 and 440, and a
+// line down column 101, in red on blue, with a white pixel in the bottom-right corner.
+void DrawFramePicture() {
+  std::int16_t graph_driver = Detect;
+  std::int16_t graph_mode = 0;
+  InitGraph(graph_driver, graph_mode, "");
+  ASSERT_EQ(GraphResult(), grOk);
+  SetColor(1);
+  for (std::int16_t y = 0; y < 480; ++y)
+    Line(0, y, 639, y);
+  SetColor(4);
+  Line(0, 40, 639, 40);
+  Line(0, 440, 639, 440);
+  Line(101, 0, 101, 479);
+  PutPixel(639, 479, 15);
+}
+
+// The rows of the box in which every pixel shows the colour.
+std::vector<int> FullRowsOf(const Screenshot& shot, const Box& box, Rgb colour) {
+  std::vector<int> rows;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    bool full = true;
+    for (int x = box.left; x <= box.right && full; ++x)
+      full = shot.At(x, y) == colour;
+    if (full) rows.push_back(y);
+  }
+  return rows;
+}
+
+// Run on a 640x480 screen, where the picture with the window manager's frame does not fit: the
+// window and its frame stay on the screen, the picture shrunk to a 4:3 size that fits, its
+// one-pixel lines kept.
+TEST(RealWindowOnA640x480Screen, StaysOnTheScreenWithItsFrameKeepingThinLines) {
+  DrawFramePicture();
+  ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' >/dev/null"), 0);
+  Pause(400);
+  const std::string window = Output("xdotool search --name '^intro$' | head -n 1 | tr -d '\\n'");
+  int left = 0, right = 0, top = 0, bottom = 0;
+  ASSERT_EQ(
+      std::sscanf(Output("xprop -id " + window + " _NET_FRAME_EXTENTS").c_str(),
+                  "_NET_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top, &bottom),
+      4);
+  EXPECT_GT(top, 0) << "openbox gives the window a title bar";
+  int x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(
+      std::sscanf(
+          Output("xwininfo -id " + window +
+                 R"( | awk -F': *' '/Absolute upper-left [XY]|Width|Height/ { printf "%s ", $2 }')")
+              .c_str(),
+          "%d %d %d %d", &x, &y, &width, &height),
+      4);
+  EXPECT_GE(x - left, 0);
+  EXPECT_GE(y - top, 0);
+  EXPECT_LE(x + width + right, 640);
+  EXPECT_LE(y + height + bottom, 480);
+
+  const Screenshot shot = TakeScreenshot();
+  Box picture = BoxOf(shot, blue);
+  const Box red_box = BoxOf(shot, red);
+  picture.top = std::min(picture.top, red_box.top);
+  picture.bottom = std::max(picture.bottom, red_box.bottom);
+  picture.right = std::max(picture.right, red_box.right);
+  const int shown_width = picture.right - picture.left + 1;
+  const int shown_height = picture.bottom - picture.top + 1;
+  EXPECT_LT(shown_width, 640);
+  EXPECT_EQ(shown_height, shown_width * 3 / 4);
+  EXPECT_EQ(FullRowsOf(shot, picture, red),
+            (std::vector<int>{picture.top + 40 * shown_height / 480,
+                              picture.top + 440 * shown_height / 480}));
+  std::vector<int> red_columns;
+  for (int x = picture.left; x <= picture.right; ++x) {
+    if (shot.At(x, picture.top + shown_height / 2) == red) red_columns.push_back(x);
+  }
+  EXPECT_EQ(red_columns, std::vector<int>{picture.left + 101 * shown_width / 640});
+  EXPECT_EQ(shot.At(picture.right, picture.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
+  CloseGraph();
+}
+
+// Run on a 320x240 screen: on the whole screen the picture is halved, each shown pixel the
+// brightest of the four it covers, so the title card's frame and the line down the picture stay.
+TEST(RealWindowOnA320x240Screen, HalvesThePictureOnTheWholeScreenKeepingThinLines) {
+  DrawFramePicture();
+  ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);
+  Pause(400);
+  PauseWhilePressing("F11", 600);
+  const Screenshot shot = TakeScreenshot();
+  ASSERT_EQ(shot.width, 320);
+  const Box whole{0, 0, 319, 239};
+  EXPECT_EQ(FullRowsOf(shot, whole, red), (std::vector<int>{20, 220}));
+  for (const int y : {0, 19, 21, 219, 221, 238}) {
+    EXPECT_EQ(shot.At(50, y), red) << y;
+    EXPECT_EQ(shot.At(49, y), blue) << y;
+    EXPECT_EQ(shot.At(51, y), blue) << y;
+  }
+  EXPECT_EQ(shot.At(319, 239), (Rgb{0xFF, 0xFF, 0xFF}));
   CloseGraph();
 }
 

@@ -10,6 +10,7 @@
 //   motion    the poster with its notice of flashing light; reduced motion holding the flicker
 //   hidden    a hidden page standing still and going on where it stood
 //   late      timers that all wake late: the show keeps its timeline
+//   quiet     what wakes the page in pauses and once it has ended; no code evaluated from strings
 //   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, exit code 0
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
@@ -157,19 +158,19 @@ function clockRunner(page) {
   };
 }
 
-// The console as the page shows it: 25 rows of 80 characters, and where its cursor stands.
+// The console as the page shows it: 25 rows of 80 characters, and the cell its cursor stands on.
 async function readGrid(page) {
-  return page.evaluate(() => {
+  return page.evaluate(([columns, rows]) => {
     const grid = document.getElementById('console');
-    const cursor = grid.querySelector('.cursor');
-    const range = document.createRange();
-    range.setStart(grid, 0);
-    range.setEndBefore(cursor);
-    const at = range.toString().length;
+    const box = grid.getBoundingClientRect();
+    const cursor = grid.querySelector('.cursor').getBoundingClientRect();
     return {
-      text: grid.textContent, shown: !grid.hidden, column: (at % 81) + 1, row: Math.floor(at / 81) + 1,
+      text: [...grid.querySelectorAll('div')].map((row) => row.textContent).join('\n'),
+      shown: !grid.hidden,
+      column: grid.hidden ? null : Math.round(((cursor.left - box.left) * columns) / box.width) + 1,
+      row: grid.hidden ? null : Math.round(((cursor.top - box.top) * rows) / box.height) + 1,
     };
-  });
+  }, [kColumns, kRows]);
 }
 
 function screenOf(rows) {
@@ -236,7 +237,9 @@ function flickerInstants(record) {
 }
 
 // Instants inside pauses, away from any pause's ends: each scene's pause length is given, and
-// an instant is that many whole pauses plus a half into the scene.
+// an instant is that many whole pauses plus a half into the scene. A still is the screen as of
+// the last refresh of the 60 Hz grid at or before its instant, so a refresh must fall between
+// the pause's start and the instant.
 function graphicsInstants(record) {
   const into = (call, ms) => Math.round(record.calls[call].startMs + ms);
   return [
@@ -248,7 +251,10 @@ function graphicsInstants(record) {
     { what: 'line snakes of 10 on white (random)', atMs: into(9, 400 * 50 + 25) },
     { what: 'line snakes of 15 on black (random)', atMs: into(11, 700 * 50 + 25) },
     { what: 'second caption card', atMs: into(13, 2500) },
-    { what: 'square spiral', atMs: into(14, 120 * 10 + 5) },
+    // Its pauses of 10 ms are shorter than a refresh: this one begins on a refresh, as every
+    // fifth does (three refreshes are 50 ms).
+    { what: 'square spiral', atMs: into(14, 119 * 10 + 5) },
+    ...flickerInstants(record),
     { what: 'credits in the flickered red (random)', atMs: into(16, 2500) },
     { what: 'finished credits card', atMs: into(16, 5000 + 9 * 2000 + 4000) },
   ];
@@ -361,7 +367,7 @@ async function testBreak() {
   try {
     for (const breakCase of cases) {
       const opened = await openPage(browser, {
-        fakeClock: true, contextOptions: breakCase.press === 'tap' ? touch : {},
+        fakeClock: true, contextOptions: breakCase.press === 'tap' ? touch : {}, initScript: countTimers,
       });
       const { page } = opened;
       await page.clock.runFor(breakCase.atMs);
@@ -376,6 +382,8 @@ async function testBreak() {
         column: breakCase.cursor[0], row: breakCase.cursor[1] }, breakCase.what);
       assert.equal(await page.evaluate(() => document.getElementById('picture').hidden), true);
       assert.equal(await page.isVisible('#stop'), false, `${breakCase.what}: Stop stays after the end`);
+      const { live, animations } = await page.evaluate(census);
+      assert.deepEqual([live, animations], [0, 0], `${breakCase.what}: timers or animations left running`);
       onlyThePage(opened);
       console.log(`${breakCase.what}: exit code 255, the screen as a terminal leaves it`);
       await page.context().close();
@@ -448,9 +456,11 @@ async function testLayout() {
     for (const step of steps) {
       if (step.action === 'key') await page.keyboard.press('f');
       else await page.click('#fullscreen');
-      await page.waitForFunction((expected) => (document.fullscreenElement?.id ?? null) === expected,
-        step.fullscreen);
-      assert.equal(await page.textContent('#fullscreen'), step.label);
+      // The label follows at the fullscreenchange event, which may come a moment after.
+      await page.waitForFunction(([expected, label]) =>
+        (document.fullscreenElement?.id ?? null) === expected &&
+          document.getElementById('fullscreen').textContent === label,
+      [step.fullscreen, step.label], { timeout: 5000 });
       assert.ok(await page.isVisible('#fullscreen'), `${step.label}: the button is shown`);
     }
     onlyThePage(opened);
@@ -616,6 +626,95 @@ async function testLateTimers() {
   }
 }
 
+// Counts the page's timers, set and fired, by wrapping its own.
+const countTimers = () => {
+  const live = new Set();
+  window.timerCensus = { live: () => live.size, fired: 0 };
+  const wrap = (setName, clearName, once) => {
+    const set = window[setName];
+    const clear = window[clearName];
+    window[setName] = (callback, ...rest) => {
+      const id = set((...args) => {
+        if (once) live.delete(id);
+        ++window.timerCensus.fired;
+        callback(...args);
+      }, ...rest);
+      live.add(id);
+      return id;
+    };
+    window[clearName] = (id) => {
+      live.delete(id);
+      clear(id);
+    };
+  };
+  wrap('setTimeout', 'clearTimeout', true);
+  wrap('setInterval', 'clearInterval', false);
+  wrap('requestAnimationFrame', 'cancelAnimationFrame', true);
+};
+const census = () => ({
+  live: window.timerCensus.live(), fired: window.timerCensus.fired,
+  animations: document.getAnimations().length,
+});
+
+// What wakes the page, counted by wrapping its timers: in a pause of the report only the pause's
+// end and the cursor's blink, 16 of the text mode's 70 Hz frames lit and 16 dark (so 4 or 5
+// toggles a second), and no animation; in a pause of the graphics show only the pause's end;
+// nothing at all on the finished page. The page may not evaluate code from strings.
+async function testQuiet() {
+  const record = capture(path.join(workDir, 'quiet'));
+  const titleMs = Math.round(record.calls[4].startMs + 1000);
+  const stretches = [
+    { what: 'a 6 s pause of the report', fromMs: 4500, toMs: 5500, live: 2, fired: [4, 5] },
+    { what: 'the title card\'s 6 s pause', fromMs: titleMs, toMs: titleMs + 4000, live: 1, fired: [0, 0] },
+    { what: 'the finished page', fromMs: Math.ceil(record.calls[17].endMs) + 100,
+      toMs: Math.ceil(record.calls[17].endMs) + 60100, live: 0, fired: [0, 0] },
+  ];
+  const browser = await launch();
+  try {
+    const opened = await openPage(browser, { fakeClock: true, initScript: countTimers });
+    const { page } = opened;
+    const runTo = clockRunner(page);
+    for (const stretch of stretches) {
+      await runTo(stretch.fromMs);
+      const before = await page.evaluate(census);
+      await runTo(stretch.toMs);
+      const after = await page.evaluate(census);
+      const fired = after.fired - before.fired;
+      assert.deepEqual([before.live, after.live, after.animations], [stretch.live, stretch.live, 0],
+        `timers set and animations running in ${stretch.what}`);
+      assert.ok(fired >= stretch.fired[0] && fired <= stretch.fired[1],
+        `${fired} timers fired in ${stretch.toMs - stretch.fromMs} ms of ${stretch.what}`);
+      console.log(`${stretch.what}: ${stretch.live} timers set, ${fired} fired in ` +
+        `${stretch.toMs - stretch.fromMs} ms, no animation`);
+    }
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
+    onlyThePage(opened);
+
+    // A script of the page's own, added to it as served (the test's own scripts are not held to
+    // the page's policy), may not make code from a string.
+    const probe = '<script>try { window.fromString = new Function("return 1")(); } ' +
+      'catch (error) { window.fromString = error.name; }</script></body>';
+    const server = http.createServer((request, response) => {
+      response.writeHead(200, { 'content-type': 'text/html' });
+      response.end(fs.readFileSync(pagePath, 'utf8').replace('</body>', probe));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const served = await openPage(browser, {
+        fakeClock: false, url: `http://127.0.0.1:${server.address().port}/intro.html?play`,
+      });
+      assert.equal(await served.page.evaluate(() => window.fromString), 'EvalError',
+        'code from a string');
+      onlyThePage(served);
+      console.log('code from a string: refused');
+    } finally {
+      server.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 // Debian's Firefox, driven by puppeteer-core over WebDriver BiDi, on the real clock run 10 times
 // as fast: the page plays, the title card comes exact, and the end shows exit code 0.
 async function testFirefox() {
@@ -682,7 +781,7 @@ async function testRealTime() {
 
 const modes = {
   show: testShow, break: testBreak, layout: testLayout, motion: testMotion, hidden: testHidden,
-  late: testLateTimers, firefox: testFirefox, realtime: testRealTime,
+  late: testLateTimers, quiet: testQuiet, firefox: testFirefox, realtime: testRealTime,
 };
 if (!fs.existsSync(pagePath)) {
   console.error(`no web page at ${pagePath}: build it with scripts/build-web`);

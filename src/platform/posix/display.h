@@ -1,16 +1,16 @@
 // The seam between the POSIX program and the displays it can show the graphics on. A display
-// (the SDL window, or another) lives in a folder of its own, fills in a Display and registers it;
-// linking its CMake target into the program is all it takes. At graphics start the program opens
-// the registered display of lowest preference that opens. The POSIX part keeps the pacing: when
-// to show the surface (at pauses, and at the refreshes a long stretch of drawing runs past), the
-// mark that it was shown, and the waits between the display's events.
+// (the SDL window, or another) lives in a folder of its own, fills in a DisplayHooks and registers
+// it; linking its CMake target into the program is all it takes. At graphics start the program
+// opens the registered display of lowest preference that opens. The POSIX part keeps the pacing:
+// when to show the surface (at pauses, and at the refreshes a long stretch of drawing runs past),
+// the mark that it was shown, and the waits between the display's events.
 #pragma once
 
 #include <cstdint>
 
 namespace intro::posix {
 
-struct Display {
+struct DisplayHooks {
   // Displays are tried from the lowest preference up.
   int preference;
   // Opens the display; false, with nothing left open, when it cannot show anything here.
@@ -45,7 +45,7 @@ struct Display {
 };
 
 // Call from the initialiser of a constant at namespace scope in the display's own file.
-bool RegisterDisplay(const Display& display);
+bool RegisterDisplay(const DisplayHooks& display);
 
 // INTRO_DISPLAY names the one display to open (window, sixel, kitty, blocks); any other value
 // names none. Its value, or null when it is not set.

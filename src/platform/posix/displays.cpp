@@ -23,15 +23,15 @@ namespace {
 // during a pause.
 constexpr std::int64_t kEventIntervalNs = 10 * kNsPerMs;
 
-std::vector<Display>& Registered() {
-  static std::vector<Display> displays;
+std::vector<DisplayHooks>& Registered() {
+  static std::vector<DisplayHooks> displays;
   return displays;
 }
 
 // Read by the handlers of the signals that end or stop the process, which may run between any
 // two instructions of the code that opens or closes it.
-std::atomic<const Display*> open_display{nullptr};
-static_assert(std::atomic<const Display*>::is_always_lock_free, "read from a signal handler");
+std::atomic<const DisplayHooks*> open_display{nullptr};
+static_assert(std::atomic<const DisplayHooks*>::is_always_lock_free, "read from a signal handler");
 pacing::Pacing show_pacing;
 
 void Show() {
@@ -43,11 +43,11 @@ void Show() {
 }  // namespace
 
 // Kept in order of preference; registration ends before main begins, so the entries stay put.
-bool RegisterDisplay(const Display& display) {
-  std::vector<Display>& displays = Registered();
+bool RegisterDisplay(const DisplayHooks& display) {
+  std::vector<DisplayHooks>& displays = Registered();
   const auto after = std::upper_bound(
       displays.begin(), displays.end(), display.preference,
-      [](int preference, const Display& other) { return preference < other.preference; });
+      [](int preference, const DisplayHooks& other) { return preference < other.preference; });
   displays.insert(after, display);
   return true;
 }
@@ -62,12 +62,12 @@ bool DisplayAllowed(const char* name) {
 }
 
 void LeaveDisplayOnSignal() {
-  const Display* display = open_display.load();
+  const DisplayHooks* display = open_display.load();
   if (display != nullptr && display->leave_on_signal != nullptr) display->leave_on_signal();
 }
 
 void DisplayTakesTerminalBack() {
-  const Display* display = open_display.load();
+  const DisplayHooks* display = open_display.load();
   if (display != nullptr && display->take_terminal_back != nullptr) display->take_terminal_back();
 }
 
@@ -86,7 +86,7 @@ void ServiceDisplay() {
 }
 
 bool WaitForDisplayEvents(std::int64_t until_ns) {
-  const Display* display = open_display.load();
+  const DisplayHooks* display = open_display.load();
   if (display == nullptr) return BlockUntil(until_ns, -1);
   const int event_fd = display->event_fd();
   if (event_fd >= 0 && display->events_announced_on_fd) return BlockUntil(until_ns, event_fd);
@@ -110,7 +110,7 @@ namespace intro::backend {
 
 bool OpenDisplay() {
   using namespace posix;
-  for (const Display& display : Registered()) {
+  for (const DisplayHooks& display : Registered()) {
     if (!display.open()) continue;
     const std::int64_t now_ns = ShowClockNowNs();
     show_pacing.DisplayOpens(now_ns, display.refresh_hz(), now_ns);
@@ -121,7 +121,7 @@ bool OpenDisplay() {
 }
 
 void CloseDisplay() {
-  const posix::Display* closing = posix::open_display.exchange(nullptr);
+  const posix::DisplayHooks* closing = posix::open_display.exchange(nullptr);
   if (closing != nullptr) closing->close();
 }
 

@@ -106,6 +106,25 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);
 }
 
+// A crash (in the program or a library underneath) puts the terminal back too, then ends the
+// process by the same signal as it would have: the faulting instruction runs again under the
+// default action, and abort() raises its signal again. The handler runs on a stack of its own,
+// so that a stack overflow is handled too.
+void InstallCrashHandlers() {
+  static char crash_stack[1 << 16];
+  stack_t stack{};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  sigaltstack(&stack, nullptr);
+  for (const int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
 // Ctrl-Z: the terminal goes back as it was found and the program stops as the signal asks, the
 // show's clock with it. Once continued, the pause takes the terminal again.
 void OnStop(int) {
@@ -162,6 +181,7 @@ void Start() {
   signal(SIGPIPE, SIG_IGN);
   for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT})
     Install(signal_number, OnEndingSignal);
+  InstallCrashHandlers();
   Install(SIGTSTP, OnStop);
   Install(SIGCONT, OnContinued);
   TakeTerminal();

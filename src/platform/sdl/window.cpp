@@ -22,6 +22,8 @@
 
 #include "platform/changed_tiles.h"
 #include "platform/early_end.h"
+#include "platform/pacing/show_clock.h"
+#include "platform/pacing/time_units.h"
 #include "platform/picture_layout.h"
 #include "platform/posix/display.h"
 #include "platform/sdl/window_icon.h"
@@ -33,6 +35,9 @@ namespace intro::sdl {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
+// How long a new window waits for the window manager to tell the size of its frame; without a
+// window manager it has none, and the window is placed after this wait.
+constexpr std::int64_t kFrameWaitNs = 100 * kNsPerMs;
 // Tried before displays that show the graphics in the terminal.
 constexpr int kWindowPreference = 10;
 
@@ -52,11 +57,18 @@ bool redraw_whole = true;
 int refresh_hz = kDefaultRefreshHz;
 int saved_stderr = -1;
 
+// Without a copy of standard error to put back (no descriptor left for it), it is left alone:
+// silenced, it would stay so for the rest of the program.
 void SilenceStandardError() {
+  saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (saved_stderr < 0) return;
   const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_device < 0) return;
-  saved_stderr = dup(STDERR_FILENO);
-  dup2(null_device, STDERR_FILENO);
+  if (null_device < 0 || dup2(null_device, STDERR_FILENO) < 0) {
+    if (null_device >= 0) close(null_device);
+    close(saved_stderr);
+    saved_stderr = -1;
+    return;
+  }
   close(null_device);
 }
 
@@ -96,6 +108,12 @@ void FitWorkArea() {
   int left = 0;
   int bottom = 0;
   int right = 0;
+  const std::int64_t since_ns = ShowClockNowNs();
+  while (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+         top + left + bottom + right == 0 && ShowClockNowNs() - since_ns < kFrameWaitNs) {
+    SDL_Delay(1);
+    SDL_PumpEvents();
+  }
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
     top = left = bottom = right = 0;
   }
@@ -424,7 +442,7 @@ int RefreshHz() {
   return refresh_hz;
 }
 
-[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
+[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::DisplayHooks{
     .preference = kWindowPreference,
     .open = Open,
     .close = Close,

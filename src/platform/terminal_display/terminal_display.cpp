@@ -48,7 +48,7 @@ constexpr std::string_view kStart = "\x1b[?25l\x1b[2J\x1b[H";
 constexpr std::string_view kCancelImage = "\x18\x1b\\";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
-struct Display {
+struct DisplayState {
   DisplayKind kind = DisplayKind::none;
   PictureScale scale;
   FrameEncoder frames;
@@ -61,23 +61,13 @@ struct Display {
   std::string unread;
 };
 
-Display display;
+DisplayState display;
 // The descriptor, for the signal handlers; -1 while closed.
 volatile sig_atomic_t display_fd = -1;
 volatile sig_atomic_t display_is_kitty = 0;
 
 int Descriptor() {
   return display_fd;
-}
-
-void Merge(ChangedArea& into, const ChangedArea& area) {
-  if (area.Empty()) return;
-  if (into.Empty()) {
-    into = area;
-    return;
-  }
-  into = ChangedArea{std::min(into.left, area.left), std::min(into.top, area.top),
-                     std::max(into.right, area.right), std::max(into.bottom, area.bottom)};
 }
 
 // Writes what the terminal takes now; true when nothing is left to write.
@@ -183,13 +173,13 @@ bool Open() {
   if (requested == DisplayKind::none) return false;
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  display = Display{};
+  display = DisplayState{};
   display_fd = fd;
   tcflush(fd, TCIFLUSH);
   if (!Choose(requested)) {
     close(fd);
     display_fd = -1;
-    display = Display{};
+    display = DisplayState{};
     return false;
   }
   display_is_kitty = display.kind == DisplayKind::kitty ? 1 : 0;
@@ -220,13 +210,13 @@ void Close() {
   tcflush(Descriptor(), TCIFLUSH);
   close(Descriptor());
   display_fd = -1;
-  display = Display{};
+  display = DisplayState{};
 }
 
 // Sends what changed since the last frame, unless the terminal has yet to take that one in: then
 // the changes wait for its answer.
 void Present() {
-  Merge(display.pending, Graphics().changed_since_shown);
+  display.pending = Union(display.pending, BoundingBox(Graphics().changed_tiles));
   if (!TerminalTakesFrames() || display.pending.Empty()) return;
   const std::string frame =
       EncodeFrame(display.frames, Graphics().pixels.data(), ShownColours(), display.pending);
@@ -285,7 +275,7 @@ void TakeTerminalBack() {
 
 // The answers to the status requests arrive on the descriptor; the output waiting to be written
 // goes out at the next look, at least every 10 ms.
-[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::Display{
+[[maybe_unused]] const bool kRegistered = posix::RegisterDisplay(posix::DisplayHooks{
     .preference = kTerminalPreference,
     .open = Open,
     .close = Close,

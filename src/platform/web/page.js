@@ -139,7 +139,7 @@
   let blinkTimer = null;
   function blink() {
     cursorLit = !cursorLit;
-    grid.querySelector('.cursor')?.classList.toggle('dark', !cursorLit);
+    cursor.classList.toggle('dark', !cursorLit);
   }
   function startBlink() {
     if (blinkTimer === null && playing && !grid.hidden && !document.hidden) {
@@ -173,14 +173,21 @@
     announceRows(lastWithText);
   }
 
+  // The grid holds its 25 rows as lines of their own, so that a write lays out and paints again
+  // only the rows it changed, and the cursor as a cell over them.
+  const rowLines = Array.from({ length: kRows }, () => document.createElement('div'));
+  const cursor = document.createElement('span');
+  cursor.className = 'cursor';
+  grid.replaceChildren(...rowLines, cursor);
+
   function showConsole(text, column, row) {
     const lines = text.split('\n').slice(0, kRows);
-    const rows = lines.join('\n');
-    const at = (row - 1) * (kColumns + 1) + (column - 1);
-    const cursor = document.createElement('span');
-    cursor.className = cursorLit ? 'cursor' : 'cursor dark';
-    cursor.textContent = rows[at];
-    grid.replaceChildren(rows.slice(0, at), cursor, rows.slice(at + 1));
+    while (lines.length < kRows) lines.push('');
+    lines.forEach((line, at) => {
+      if (rowLines[at].textContent !== line) rowLines[at].textContent = line;
+    });
+    cursor.style.left = `${((column - 1) * 100) / kColumns}%`;
+    cursor.style.top = `${((row - 1) * 100) / kRows}%`;
     consoleRows = lines;
     announceFinishedRows();
   }
@@ -218,11 +225,12 @@
     root.removeAttribute('data-exit-code');
     ending.hidden = true;
     stopButton.hidden = false;
-    grid.replaceChildren();
+    showConsole('', 1, 1);
     reportLog.replaceChildren();
     consoleRows = [];
     rowsAnnounced = 0;
     cursorLit = true;
+    cursor.classList.remove('dark');
     showPhase(grid);
     clock = makeClock();
     if (!document.hidden) clock.run();

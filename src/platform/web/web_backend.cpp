@@ -79,7 +79,7 @@ void SleepUntil(std::int64_t deadline_ns) {
 // marks the surface shown.
 void Present(const std::array<Rgb, kPaletteEntries>& colours) {
   if (!display_open) return;
-  ChangedArea area = Graphics().changed_since_shown;
+  ChangedArea area = BoundingBox(Graphics().changed_tiles);
   if (colours != picture_colours) {
     area = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
     picture_colours = colours;
