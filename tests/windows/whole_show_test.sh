@@ -6,8 +6,8 @@
 # 1920x1080 screen, and at moments well inside long pauses it shows what the capture tool's stills
 # show: the title card before and after its byline, both caption cards and the complete credits
 # card (by colour numbers alone, their colour being the flicker's random one), and amid the square
-# spiral one of the spiral's frames. The show ends with exit code 0 on a cleared console, within
-# 0.5% of the timeline's length.
+# spiral one of the spiral's frames in one of five shots. The show ends with exit code 0 on a
+# cleared console, within 0.5% of the timeline's length.
 # Usage: whole_show_test.sh WINE_PREFIX_TEMPLATE INTRO_EXE INTRO_CAPTURE_PROGRAM
 #        COMPARE_WINDOW_SHOT_PROGRAM
 # Not built here (scripts/build-windows builds it), or no wine to run it: nothing to test.
@@ -58,18 +58,27 @@ credits_ms=${moment_ms[$credits_index]}
 unset "moment_ms[$credits_index]" "moment_names[$credits_index]"
 expect_stills_at_moments window "$compare_window_shot" "$window_left" "$window_top" 2
 
-sleep_until_ms $((spiral_ms + 800))
-screenshot "$work/spiral.ppm"
-matched=""
-for still in "$work"/spiral/still-*.png; do
-  if "$compare_window_shot" "$work/spiral.ppm" "$still" "$window_left" "$window_top" 2 \
-    >/dev/null 2>&1; then
-    matched=$still
-    break
-  fi
+# Five shots across the middle of the spiral's drawing, taken first and compared afterwards: the
+# show may run a few hundred milliseconds behind its timeline here, and a shot may catch the
+# window amid an update.
+for shot in 0 1 2 3 4; do
+  sleep_until_ms $((spiral_ms + 500 + shot * 150))
+  screenshot "$work/spiral-$shot.ppm"
 done
-[ -n "$matched" ] || fail "the window shows none of the spiral's frames $((spiral_ms + 800)) ms in"
-echo "the window shows the spiral's frame of $(basename "$matched" .png)"
+matched=""
+for shot in 0 1 2 3 4; do
+  for still in "$work"/spiral/still-*.png; do
+    if "$compare_window_shot" "$work/spiral-$shot.ppm" "$still" "$window_left" "$window_top" 2 \
+      >/dev/null 2>&1; then
+      matched=$still
+      break 2
+    fi
+  done
+done
+[ -n "$matched" ] ||
+  fail "the window shows none of the spiral's frames from $((spiral_ms + 500)) ms to" \
+    "$((spiral_ms + 1100)) ms"
+echo "shot $shot of the spiral shows its frame of $(basename "$matched" .png)"
 
 moment_ms=("$credits_ms")
 moment_names=(credits)
