@@ -86,9 +86,8 @@ const Rgb red{0xAA, 0x00, 0x00};
 const Rgb green{0x00, 0xAA, 0x00};
 const Rgb black{0x00, 0x00, 0x00};
 
-// Starts graphics and draws a blue field with a red block of 20x10 at (200, 100) and a white pixel
-// in the bottom-right corner.
-void DrawTestPicture() {
+// Starts graphics and fills the surface blue, with a white pixel in the bottom-right corner.
+void StartOnBlue() {
   std::int16_t graph_driver = Detect;
   std::int16_t graph_mode = 0;
   InitGraph(graph_driver, graph_mode, "");
@@ -96,10 +95,16 @@ void DrawTestPicture() {
   SetColor(1);
   for (std::int16_t y = 0; y < 480; ++y)
     Line(0, y, 639, y);
+  PutPixel(639, 479, 15);
+}
+
+// Starts graphics and draws a blue field with a red block of 20x10 at (200, 100) and a white pixel
+// in the bottom-right corner.
+void DrawTestPicture() {
+  StartOnBlue();
   SetColor(4);
   for (std::int16_t y = 100; y < 110; ++y)
     Line(200, y, 219, y);
-  PutPixel(639, 479, 15);
 }
 
 TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) {
@@ -255,18 +260,11 @@ TEST(RealWindowUnderWindowManager, F11AndAltEnterToggleTheWholeScreenKeepingTheW
 // Starts graphics and draws the title card's frame, lines one pixel wide at rows 40 and 440, and a
 // line down column 101, in red on blue, with a white pixel in the bottom-right corner.
 void DrawFramePicture() {
-  std::int16_t graph_driver = Detect;
-  std::int16_t graph_mode = 0;
-  InitGraph(graph_driver, graph_mode, "");
-  ASSERT_EQ(GraphResult(), grOk);
-  SetColor(1);
-  for (std::int16_t y = 0; y < 480; ++y)
-    Line(0, y, 639, y);
+  StartOnBlue();
   SetColor(4);
   Line(0, 40, 639, 40);
   Line(0, 440, 639, 440);
   Line(101, 0, 101, 479);
-  PutPixel(639, 479, 15);
 }
 
 // The rows of the box in which every pixel shows the colour.

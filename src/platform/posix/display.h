@@ -1,9 +1,9 @@
 // The seam between the POSIX program and the displays it can show the graphics on. A display
 // (the SDL window, or another) lives in a folder of its own, fills in a DisplayHooks and registers
 // it; linking its CMake target into the program is all it takes. At graphics start the program
-// opens the registered display of lowest preference that opens. The POSIX part keeps the pacing:
-// when to show the surface (at pauses, and at the refreshes a long stretch of drawing runs past),
-// the mark that it was shown, and the waits between the display's events.
+// opens the registered display of lowest preference that opens. The POSIX part paces it as the
+// shared pacing (pacing/pacing.h) decides, showing the surface at pauses and at the refreshes a
+// long stretch of drawing runs past, and waits between the display's events.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// The show's icon: the package's PNG, its bytes built in (window_icon_png.inc, written by CMake into the build), read
-// with libpng when the window opens, so that the window shows the icon wherever it runs, from the
-// package or not.
+// The show's icon: the package's PNG, its bytes built in (window_icon_png.inc, written by CMake
+// into the build), read with libpng when the window opens, so that the window shows the icon
+// wherever it runs, from the package or not.
 #include "platform/sdl/window_icon.h"
 
 #include <png.h>
