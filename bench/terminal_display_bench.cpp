@@ -18,6 +18,7 @@ namespace {
 using intro::terminal_display::DisplayKind;
 using intro::terminal_display::FrameEncoder;
 using intro::terminal_display::PictureScale;
+using intro::terminal_display::PictureSizing;
 
 struct Run {
   const char* name;
@@ -33,11 +34,12 @@ struct Run {
 int main() {
   using intro::terminal_display::StartFrames;
   std::vector<Run> runs = {
-      {"sixel, 640x480", StartFrames(DisplayKind::sixel, PictureScale{1, 1})},
-      {"sixel, 1280x960", StartFrames(DisplayKind::sixel, PictureScale{2, 1})},
-      {"kitty, 640x480", StartFrames(DisplayKind::kitty, PictureScale{1, 1})},
-      {"blocks, 100x40 cells (1/7)", StartFrames(DisplayKind::blocks, PictureScale{1, 7})},
-      {"blocks, 80x25 cells (1/10)", StartFrames(DisplayKind::blocks, PictureScale{1, 10})},
+      {"sixel, 640x480, cells 6x13", StartFrames(DisplayKind::sixel, {PictureScale{1, 1}, 6, 13})},
+      {"sixel, 1280x960, cells 8x16", StartFrames(DisplayKind::sixel, {PictureScale{2, 1}, 8, 16})},
+      {"sixel, 1/3, cells unknown", StartFrames(DisplayKind::sixel, {PictureScale{1, 3}, 0, 0})},
+      {"kitty, 640x480", StartFrames(DisplayKind::kitty, {PictureScale{1, 1}, 0, 0})},
+      {"blocks, 100x40 cells (1/7)", StartFrames(DisplayKind::blocks, {PictureScale{1, 7}, 1, 2})},
+      {"blocks, 80x25 cells (1/10)", StartFrames(DisplayKind::blocks, {PictureScale{1, 10}, 1, 2})},
   };
   intro::VirtualObserver observer;
   observer.refresh = [&runs](std::int64_t) {
@@ -61,9 +63,9 @@ int main() {
   intro::VirtualConfig config;
   config.start_time = intro::TimeOfDay{12, 34, 56, 78};
   intro::RunVirtualShow(config, observer);
-  std::printf("%-28s %8s %14s %10s %10s\n", "display", "frames", "bytes", "mean_ms", "max_ms");
+  std::printf("%-30s %8s %14s %10s %10s\n", "display", "frames", "bytes", "mean_ms", "max_ms");
   for (const Run& run : runs) {
-    std::printf("%-28s %8ld %14lld %10.3f %10.3f\n", run.name, run.frames, run.bytes,
+    std::printf("%-30s %8ld %14lld %10.3f %10.3f\n", run.name, run.frames, run.bytes,
                 run.total_ms / std::max(run.frames, 1L), run.largest_ms);
   }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +17,8 @@
 #include "platform/terminal_display/shown_picture.h"
 #include "platform/terminal_display/sixel_encoder.h"
 #include "platform/terminal_display/terminal_answers.h"
+#include "platform/terminal_display/terminal_questions.h"
+#include "platform/terminal_display/terminal_sizing.h"
 
 namespace intro::terminal_display {
 namespace {
@@ -63,8 +67,7 @@ TEST(FitPicture, TakesTheLargestMultipleOrTheSmallestFractionThatFits) {
       {100, 80, {1, 7}},   {100, 68, {1, 8}},  {0, 0, {1, 1}},      {1280, 0, {1, 1}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FitPicture(c.width_px, c.height_px), c.scale)
-        << c.width_px << "x" << c.height_px;
+    EXPECT_EQ(FitPicture(c.width_px, c.height_px), c.scale) << c.width_px << "x" << c.height_px;
   }
   EXPECT_EQ(ShownLength(640, {1, 7}), 92);
   EXPECT_EQ(ShownLength(480, {1, 7}), 69);
@@ -173,7 +176,18 @@ int ReadNumber(const std::string& text, std::size_t& at) {
   return value;
 }
 
-void DecodeSixel(const std::string& image, SixelScreen& screen) {
+// The image's size as its raster attributes give it.
+struct Raster {
+  int width_px = 0;
+  int height_px = 0;
+};
+
+// Decodes one image laid at (`left_px`, `top_px`); every pixel of its raster must be set (a later
+// pass may set it again) and none outside it, so that a terminal that replaces the cells under an
+// image shows it alike.
+void DecodeSixel(const std::string& image, SixelScreen& screen, int left_px = 0, int top_px = 0) {
+  ASSERT_TRUE(left_px >= 0 && top_px >= 0)
+      << "an image laid off the screen at " << left_px << "," << top_px;
   ASSERT_EQ(image.rfind("\x1bP0;1;0q", 0), 0u) << "no sixel start with transparent pixels";
   ASSERT_EQ(image.substr(image.size() - 2), "\x1b\\");
   std::size_t at = std::string("\x1bP0;1;0q").size();
@@ -181,17 +195,23 @@ void DecodeSixel(const std::string& image, SixelScreen& screen) {
   int band_top = 0;
   int selected = 0;
   std::map<int, Rgb> defined;
+  Raster raster;
+  std::vector<int> times_set;
+  const int written_before = screen.pixels_written;
   while (at < image.size() - 2) {
     const char ch = image[at++];
     int repeat = 1;
     char sixel = ch;
     if (ch == '"') {
+      int fields[4];
       for (int field = 0; field < 4; ++field) {
-        ReadNumber(image, at);
+        fields[field] = ReadNumber(image, at);
         if (field < 3) {
           ASSERT_EQ(image[at++], ';');
         }
       }
+      raster = Raster{fields[2], fields[3]};
+      times_set.assign(static_cast<std::size_t>(raster.width_px) * raster.height_px, 0);
       continue;
     }
     if (ch == '#') {
@@ -227,33 +247,67 @@ void DecodeSixel(const std::string& image, SixelScreen& screen) {
     for (int step = 0; step < repeat; ++step, ++x) {
       for (int row = 0; row < 6; ++row) {
         if ((bits & (1 << row)) == 0) continue;
-        const int y = band_top + row;
-        if (x >= screen.width_px || y >= screen.height_px) {
+        ASSERT_TRUE(x < raster.width_px && band_top + row < raster.height_px)
+            << "a pixel outside the raster at " << x << "," << band_top + row;
+        ++times_set[static_cast<std::size_t>(band_top + row) * raster.width_px + x];
+        const int y = top_px + band_top + row;
+        if (left_px + x >= screen.width_px || y >= screen.height_px) {
           ++screen.pixels_written_off_screen;
           continue;
         }
         ASSERT_TRUE(defined.count(selected)) << "register " << selected << " used undefined";
-        screen.registers[static_cast<std::size_t>(y) * screen.width_px + x] = selected;
+        screen.registers[static_cast<std::size_t>(y) * screen.width_px + left_px + x] = selected;
         screen.register_colours[selected] = defined[selected];
         ++screen.pixels_written;
       }
     }
   }
+  ASSERT_GT(raster.width_px * raster.height_px, 0) << "no raster attributes";
+  for (std::size_t n = 0; n < times_set.size(); ++n) {
+    ASSERT_GE(times_set[n], 1) << "pixel " << n % raster.width_px << "," << n / raster.width_px
+                               << " of the raster never set";
+  }
+  ASSERT_GE(screen.pixels_written - written_before, raster.width_px * raster.height_px);
 }
 
-// Colours a sixel terminal shows for the palette, given in whole percent: within 1%.
-void ExpectShowsPicture(const SixelScreen& screen, const IndexedPicture& picture,
-                        const Colours& colours, const char* what) {
-  for (int y = 0; y < picture.height_px; ++y) {
-    for (int x = 0; x < picture.width_px; ++x) {
-      const int shown_register =
-          screen.registers[static_cast<std::size_t>(y) * picture.width_px + x];
-      ASSERT_EQ(shown_register, picture.At(x, y)) << what << " at " << x << "," << y;
-      const Rgb expected = colours[picture.At(x, y)];
-      const Rgb shown = screen.ColourAt(x, y);
-      EXPECT_NEAR(shown.red, expected.red, 2) << what;
-      EXPECT_NEAR(shown.green, expected.green, 2) << what;
-      EXPECT_NEAR(shown.blue, expected.blue, 2) << what;
+// Decodes a frame of images, each placed at a cell by a cursor move, onto the screen; where the
+// cells are not known (0), each is laid from the top-left corner. An image covers whole cells but
+// where it reaches the picture's right or bottom edge.
+void DecodeSixelFrame(const std::string& frame, SixelScreen& screen, int cell_width_px,
+                      int cell_height_px) {
+  std::size_t at = 0;
+  while (at < frame.size()) {
+    ASSERT_EQ(frame.compare(at, 2, "\x1b["), 0) << "no cursor move before an image";
+    at += 2;
+    const int row = ReadNumber(frame, at);
+    ASSERT_EQ(frame[at++], ';');
+    const int column = ReadNumber(frame, at);
+    ASSERT_EQ(frame[at++], 'H');
+    const std::size_t end = frame.find("\x1b\\", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string image = frame.substr(at, end + 2 - at);
+    at = end + 2;
+    if (cell_width_px == 0) {
+      ASSERT_EQ(row, 1);
+      ASSERT_EQ(column, 1);
+    }
+    const int left_px = (column - 1) * cell_width_px;
+    const int top_px = (row - 1) * cell_height_px;
+    DecodeSixel(image, screen, left_px, top_px);
+    const std::size_t raster_at = image.find('"') + 1;
+    std::size_t field_at = raster_at;
+    ReadNumber(image, field_at);
+    ++field_at;
+    ReadNumber(image, field_at);
+    ++field_at;
+    const int width_px = ReadNumber(image, field_at);
+    ++field_at;
+    const int height_px = ReadNumber(image, field_at);
+    if (cell_width_px > 0) {
+      EXPECT_TRUE(width_px % cell_width_px == 0 || left_px + width_px == screen.width_px)
+          << "an image of " << width_px << " px ends inside a cell";
+      EXPECT_TRUE(height_px % cell_height_px == 0 || top_px + height_px == screen.height_px)
+          << "an image of " << height_px << " px ends inside a cell";
     }
   }
 }
@@ -267,14 +321,11 @@ SixelScreen ScreenShowing(const IndexedPicture& before, const Colours& colours) 
   const IndexedPicture nothing_sent = BlankPicture(before.width_px, before.height_px);
   Colours unseen{};
   unseen.fill(Rgb{1, 2, 3});
-  DecodeSixel(EncodeSixelBands(before, colours,
-                               ChangedSpans(before, colours, nothing_sent, unseen,
-                                            kSixelBandHeightPx, 0, before.height_px - 1)),
-              screen);
+  DecodeSixel(EncodeSixelImage(before, colours, {0, 0, before.width_px, before.height_px}), screen);
   return screen;
 }
 
-TEST(SixelEncoder, SendsOnlyTheChangedBandsAndTheTerminalThenShowsThePicture) {
+TEST(SixelEncoder, SetsEveryPixelOfTheBoxAndNoOther) {
   // 9 columns, 13 rows: three bands, the last of one row only.
   const IndexedPicture before = Picture({
       "000000000",
@@ -294,9 +345,9 @@ TEST(SixelEncoder, SendsOnlyTheChangedBandsAndTheTerminalThenShowsThePicture) {
   Colours flickered = DefaultColours();
   flickered[15] = ColourValueToRgb(12);
   flickered[4] = ColourValueToRgb(0);
-  IndexedPicture two_bands = before;
-  two_bands.colour_numbers[1 * 9 + 8] = 4;
-  two_bands.colour_numbers[12 * 9 + 0] = 1;
+  IndexedPicture changed = before;
+  changed.colour_numbers[1 * 9 + 8] = 4;
+  changed.colour_numbers[12 * 9 + 0] = 1;
   IndexedPicture long_runs = BlankPicture(9, 13);
   for (std::uint8_t& colour : long_runs.colour_numbers)
     colour = 15;
@@ -304,34 +355,40 @@ TEST(SixelEncoder, SendsOnlyTheChangedBandsAndTheTerminalThenShowsThePicture) {
     const char* what;
     IndexedPicture now;
     Colours colours_now;
-    int pixels_sent;
+    PixelBox box;
   } cases[] = {
-      {"nothing changed", before, DefaultColours(), 0},
-      {"a pixel in the first and the last band", two_bands, DefaultColours(), 6 + 1},
-      {"the white entry and the red one recoloured", before, flickered, 6 * 4 + 6 * 9 + 1},
-      {"long runs", long_runs, DefaultColours(), 6 * 9 + 6 + 9},
+      {"the whole picture, its last band one row", changed, DefaultColours(), {0, 0, 9, 13}},
+      {"rows within a band", changed, DefaultColours(), {0, 1, 9, 3}},
+      {"a box off the corner, to the last row", changed, DefaultColours(), {3, 5, 8, 13}},
+      {"one column", changed, DefaultColours(), {8, 0, 9, 13}},
+      {"recoloured entries", before, flickered, {0, 6, 9, 12}},
+      {"long runs", long_runs, DefaultColours(), {0, 0, 9, 13}},
   };
   for (const auto& c : cases) {
     SixelScreen screen = ScreenShowing(before, DefaultColours());
-    ExpectShowsPicture(screen, before, DefaultColours(), "the first picture");
     screen.pixels_written = 0;
-    const std::vector<ChangedSpan> bands =
-        ChangedSpans(c.now, c.colours_now, before, DefaultColours(), kSixelBandHeightPx, 0, 12);
-    const std::string image = EncodeSixelBands(c.now, c.colours_now, bands);
-    if (c.pixels_sent == 0) {
-      EXPECT_EQ(image, "") << c.what;
-      continue;
+    DecodeSixel(EncodeSixelImage(c.now, c.colours_now, c.box), screen, c.box.left_px, c.box.top_px);
+    for (int y = 0; y < 13; ++y) {
+      for (int x = 0; x < 9; ++x) {
+        const bool inside =
+            x >= c.box.left_px && x < c.box.right_px && y >= c.box.top_px && y < c.box.bottom_px;
+        const IndexedPicture& expected = inside ? c.now : before;
+        const Rgb colour = (inside ? c.colours_now : DefaultColours())[expected.At(x, y)];
+        ASSERT_EQ(screen.registers[static_cast<std::size_t>(y) * 9 + x], expected.At(x, y))
+            << c.what << " at " << x << "," << y;
+        EXPECT_NEAR(screen.ColourAt(x, y).red, colour.red, 2) << c.what;
+        EXPECT_NEAR(screen.ColourAt(x, y).green, colour.green, 2) << c.what;
+        EXPECT_NEAR(screen.ColourAt(x, y).blue, colour.blue, 2) << c.what;
+      }
     }
-    DecodeSixel(image, screen);
-    ExpectShowsPicture(screen, c.now, c.colours_now, c.what);
-    EXPECT_EQ(screen.pixels_written, c.pixels_sent) << c.what;
     EXPECT_EQ(screen.pixels_written_off_screen, 0) << c.what;
   }
+  EXPECT_EQ(EncodeSixelImage(before, DefaultColours(), {0, 4, 9, 4}), "");
 }
 
 TEST(SixelEncoder, GivesColoursInWholePercentRounded) {
   const IndexedPicture picture = Picture({"4f1"});
-  const std::string image = EncodeSixelBands(picture, DefaultColours(), {{0, 0, 2}});
+  const std::string image = EncodeSixelImage(picture, DefaultColours(), {0, 0, 3, 1});
   EXPECT_NE(image.find("#1;2;0;0;67"), std::string::npos) << image;
   EXPECT_NE(image.find("#4;2;67;0;0"), std::string::npos) << image;
   EXPECT_NE(image.find("#15;2;100;100;100"), std::string::npos) << image;
@@ -467,8 +524,11 @@ std::uint8_t ExpectedShownColour(const std::vector<std::uint8_t>& surface, Pictu
 }
 
 TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
-  for (const PictureScale scale : {PictureScale{1, 1}, PictureScale{2, 1}, PictureScale{1, 7}}) {
-    FrameEncoder encoder = StartFrames(DisplayKind::sixel, scale);
+  const PictureSizing sizings[] = {
+      {{1, 1}, 6, 13}, {{2, 1}, 8, 16}, {{1, 7}, 7, 9}, {{1, 3}, 0, 0}, {{1, 1}, 7, 17}};
+  for (const PictureSizing& sizing : sizings) {
+    const PictureScale scale = sizing.scale;
+    FrameEncoder encoder = StartFrames(DisplayKind::sixel, sizing);
     SixelScreen screen;
     screen.width_px = ShownLength(kSurfaceWidthPx, scale);
     screen.height_px = ShownLength(kSurfaceHeightPx, scale);
@@ -493,15 +553,22 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
         surface[step.y * kSurfaceWidthPx + x] = step.colour;
       if (std::string_view(step.what) == "red turned green") colours[4] = ColourValueToRgb(2);
       const std::string frame = EncodeFrame(encoder, surface.data(), colours, step.changed);
-      ASSERT_EQ(frame.rfind("\x1b[H", 0), 0u) << step.what;
-      DecodeSixel(frame.substr(3), screen);
+      screen.pixels_written = 0;
+      // One image a frame: mlterm stops drawing after some thousands of small images.
+      EXPECT_EQ(frame.find("\x1bP"), frame.rfind("\x1bP")) << step.what;
+      DecodeSixelFrame(frame, screen, sizing.column_width_px, sizing.row_height_px);
       ASSERT_EQ(screen.pixels_written_off_screen, 0);
+      // A dot changes one cell (a shown pixel at a fraction may sit on a cell's edge: then two).
+      if (std::string_view(step.what) == "a red dot" && sizing.column_width_px > 0) {
+        EXPECT_LE(screen.pixels_written, 2 * sizing.column_width_px * sizing.row_height_px)
+            << step.what;
+      }
       for (int y = 0; y < screen.height_px; ++y) {
         for (int x = 0; x < screen.width_px; ++x) {
           const std::uint8_t expected = ExpectedShownColour(surface, scale, x, y);
           ASSERT_EQ(screen.registers[static_cast<std::size_t>(y) * screen.width_px + x], expected)
-              << step.what << ", scale " << scale.multiple << "/" << scale.fraction << " at " << x
-              << "," << y;
+              << step.what << ", scale " << scale.multiple << "/" << scale.fraction << ", cells "
+              << sizing.column_width_px << "x" << sizing.row_height_px << " at " << x << "," << y;
           ASSERT_EQ(screen.ColourAt(x, y), (Rgb{FromPercentOf(colours[expected].red),
                                                 FromPercentOf(colours[expected].green),
                                                 FromPercentOf(colours[expected].blue)}));
@@ -584,6 +651,9 @@ TEST(TerminalAnswers, ReadsTheAnswersOutOfWhateverComesInWholeOrBitByBit) {
       {"a refusal", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", false, false, false, 0, 0, 0, ""},
       {"typed keys around answers", "ab\x1bOPc\x1b[A\x1b[?65;4c", false, true, true, 0, 0, 0, ""},
       {"the text area", "\x1b[4;960;1280t", false, false, false, 1280, 960, 0, ""},
+      {"the cell size is no text area", "\x1b[6;16;8t", false, false, false, 0, 0, 0, ""},
+      {"the largest sixel image is no text area", "\x1b[?2;0;1000;976S", false, false, false, 0, 0,
+       0, ""},
       {"two status reports", "\x1b[0n\x1b[0n", false, false, false, 0, 0, 2, ""},
       {"an answer cut short", "x\x1b[?65;4", false, false, false, 0, 0, 0, "\x1b[?65;4"},
       {"a lone escape", "x\x1b", false, false, false, 0, 0, 0, "\x1b"},
@@ -635,6 +705,356 @@ TEST(DisplayChoice, FollowsTheVariableAndOtherwiseTheTerminal) {
   EXPECT_EQ(TerminalGraphics(sixel_only), DisplayKind::sixel);
   EXPECT_EQ(TerminalGraphics(plain), DisplayKind::none);
   EXPECT_EQ(TerminalGraphics(TerminalAnswers{}), DisplayKind::none);
+}
+
+TEST(TerminalAnswers, ReadsTheCellSizeAndTheLargestSixelImage) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int cell_width_px, cell_height_px, sixel_width_px, sixel_height_px;
+  } cases[] = {
+      {"xterm's cell", "\x1b[6;16;8t", 8, 16, 0, 0},
+      {"xterm's largest image", "\x1b[?2;0;1000;976S", 0, 0, 1000, 976},
+      {"a failed graphics answer", "\x1b[?2;3;0S", 0, 0, 0, 0},
+      {"the colour registers' answer", "\x1b[?1;0;256S", 0, 0, 0, 0},
+      {"both among others", "\x1b[?2;0;800;600S\x1b[6;13;6t\x1b[?63;4c", 6, 13, 800, 600},
+  };
+  for (const auto& c : cases) {
+    TerminalAnswers answers;
+    std::string unread = c.bytes;
+    ReadAnswers(unread, answers);
+    EXPECT_EQ(answers.cell_width_px, c.cell_width_px) << c.what;
+    EXPECT_EQ(answers.cell_height_px, c.cell_height_px) << c.what;
+    EXPECT_EQ(answers.sixel_max_width_px, c.sixel_width_px) << c.what;
+    EXPECT_EQ(answers.sixel_max_height_px, c.sixel_height_px) << c.what;
+  }
+}
+
+struct SizingCase {
+  const char* what;
+  DisplayKind kind;
+  WindowSize window;
+  // Answers: text area, cell, largest sixel image (0: none).
+  int area_width_px, area_height_px, cell_width_px, cell_height_px, sixel_width_px, sixel_height_px;
+  std::optional<PictureSizing> sizing;
+};
+
+void PrintTo(const SizingCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class SizePictureTest : public testing::TestWithParam<SizingCase> {};
+
+TEST_P(SizePictureTest, FitsTheTextAreaAndTheTerminalsLargestImage) {
+  const SizingCase& c = GetParam();
+  TerminalAnswers answers;
+  answers.text_area_width_px = c.area_width_px;
+  answers.text_area_height_px = c.area_height_px;
+  answers.cell_width_px = c.cell_width_px;
+  answers.cell_height_px = c.cell_height_px;
+  answers.sixel_max_width_px = c.sixel_width_px;
+  answers.sixel_max_height_px = c.sixel_height_px;
+  EXPECT_EQ(SizePicture(c.kind, c.window, answers), c.sizing);
+}
+
+// The largest multiple of 640x480 in the area, else the smallest whole fraction; sixel keeps the
+// last row free.
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, SizePictureTest,
+    testing::Values(
+        SizingCase{"xterm 120x40 of 6x13",
+                   DisplayKind::sixel,
+                   {120, 40, 720, 520},
+                   0,
+                   0,
+                   0,
+                   0,
+                   1000,
+                   1000,
+                   PictureSizing{{1, 1}, 6, 13}},
+        SizingCase{"xterm 200x61 of 8x16 capped at 1000 px",
+                   DisplayKind::sixel,
+                   {200, 61, 1600, 976},
+                   0,
+                   0,
+                   0,
+                   0,
+                   1000,
+                   976,
+                   PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"the same without a cap",
+                   DisplayKind::sixel,
+                   {200, 61, 1600, 976},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"the last row kept free costs 2x",
+                   DisplayKind::sixel,
+                   {160, 60, 1280, 960},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"kitty takes every row",
+                   DisplayKind::kitty,
+                   {160, 60, 1280, 960},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"kitty takes no sixel cap",
+                   DisplayKind::kitty,
+                   {200, 61, 1600, 976},
+                   0,
+                   0,
+                   0,
+                   0,
+                   1000,
+                   976,
+                   PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"no pixels: the cell size answered",
+                   DisplayKind::sixel,
+                   {200, 61, 0, 0},
+                   0,
+                   0,
+                   8,
+                   16,
+                   1000,
+                   976,
+                   PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"no pixels: the text area answered",
+                   DisplayKind::sixel,
+                   {80, 25, 0, 0},
+                   640,
+                   400,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{1, 2}, 8, 16}},
+        SizingCase{"the window's pixels come first",
+                   DisplayKind::sixel,
+                   {80, 25, 800, 625},
+                   1600,
+                   1000,
+                   20,
+                   40,
+                   0,
+                   0,
+                   PictureSizing{{1, 1}, 10, 25}},
+        SizingCase{"nothing known: cells of 6x10 assumed",
+                   DisplayKind::sixel,
+                   {80, 24, 0, 0},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{1, 3}, 0, 0}},
+        SizingCase{"nothing known but the largest image",
+                   DisplayKind::sixel,
+                   {200, 60, 0, 0},
+                   0,
+                   0,
+                   0,
+                   0,
+                   480,
+                   300,
+                   PictureSizing{{1, 2}, 0, 0}},
+        SizingCase{"kitty, nothing known",
+                   DisplayKind::kitty,
+                   {120, 50, 0, 0},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{1, 1}, 0, 0}},
+        SizingCase{"blocks: two pixels a cell",
+                   DisplayKind::blocks,
+                   {100, 40, 800, 640},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{1, 7}, 1, 2}},
+        SizingCase{"blocks 80x25",
+                   DisplayKind::blocks,
+                   {80, 25, 0, 0},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   PictureSizing{{1, 10}, 1, 2}},
+        SizingCase{"one row leaves sixel nothing",
+                   DisplayKind::sixel,
+                   {80, 1, 640, 16},
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   std::nullopt},
+        SizingCase{"no cells", DisplayKind::sixel, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, std::nullopt},
+        SizingCase{
+            "no display", DisplayKind::none, {80, 25, 640, 400}, 0, 0, 0, 0, 0, 0, std::nullopt}),
+    [](const testing::TestParamInfo<SizingCase>& info) {
+      std::string name;
+      for (const char* at = info.param.what; *at != '\0'; ++at)
+        name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+      return name;
+    });
+
+TEST(TerminalQuestions, AskWhatTheChoiceAndTheSizeNeedTheDeviceAttributesLast) {
+  const struct {
+    std::optional<DisplayKind> requested;
+    bool in_multiplexer, pixels_known;
+    std::string questions;
+  } cases[] = {
+      {std::nullopt, false, true, "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;1;0S\x1b[c"},
+      {std::nullopt, false, false,
+       "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;1;0S\x1b[16t\x1b[14t\x1b[c"},
+      {std::nullopt, true, true, "\x1b[?2;1;0S\x1b[c"},
+      {DisplayKind::sixel, false, true, "\x1b[?2;1;0S\x1b[c"},
+      {DisplayKind::kitty, false, false, "\x1b[16t\x1b[14t\x1b[c"},
+      {DisplayKind::kitty, false, true, "\x1b[c"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TerminalQuestions(c.requested, c.in_multiplexer, c.pixels_known), c.questions)
+        << (c.requested ? static_cast<int>(*c.requested) : -1) << c.in_multiplexer
+        << c.pixels_known;
+  }
+}
+
+TEST(TerminalQuestions, KnowTmuxScreenAndUtf8Locales) {
+  const struct {
+    const char *term, *tmux, *sty;
+    bool inside;
+  } multiplexers[] = {
+      {"xterm", nullptr, nullptr, false},         {"tmux-256color", nullptr, nullptr, true},
+      {"screen.xterm-256color", "", "", true},    {"xterm", "/tmp/tmux-0/default,1,0", "", true},
+      {"xterm-kitty", nullptr, "1234.pts", true}, {nullptr, nullptr, nullptr, false},
+  };
+  for (const auto& m : multiplexers) {
+    EXPECT_EQ(InMultiplexer(m.term, m.tmux, m.sty), m.inside)
+        << (m.term ? m.term : "-") << " " << (m.tmux ? m.tmux : "-") << " "
+        << (m.sty ? m.sty : "-");
+  }
+  const struct {
+    const char *lc_all, *lc_ctype, *lang;
+    bool utf8;
+  } locales[] = {
+      {nullptr, nullptr, "en_GB.UTF-8", true},
+      {nullptr, nullptr, "C.utf8", true},
+      {"", "", "de_DE.utf8@euro", true},
+      {nullptr, nullptr, "en_GB.ISO-8859-1", false},
+      {"C", nullptr, "en_GB.UTF-8", false},
+      {nullptr, "POSIX", "C.UTF-8", false},
+      {"", "C.UTF-8", "C", true},
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, "xx.utf16", false},
+  };
+  for (const auto& l : locales) {
+    EXPECT_EQ(LocaleIsUtf8(l.lc_all, l.lc_ctype, l.lang), l.utf8)
+        << (l.lc_all ? l.lc_all : "-") << " " << (l.lc_ctype ? l.lc_ctype : "-") << " "
+        << (l.lang ? l.lang : "-");
+  }
+}
+
+// A terminal that sends bytes at given moments, on a clock that moves only as the reader waits.
+struct ScriptedTerminal {
+  std::vector<std::pair<std::int64_t, std::string>> arrivals;
+  std::int64_t now_ns = 0;
+  std::size_t next = 0;
+  AnswerChannel Channel() {
+    return AnswerChannel{[this] { return now_ns; },
+                         [this](std::int64_t until_ns, std::string& into) {
+                           if (next < arrivals.size() && arrivals[next].first <= until_ns) {
+                             now_ns = std::max(now_ns, arrivals[next].first);
+                             into += arrivals[next++].second;
+                           } else {
+                             now_ns = std::max(now_ns, until_ns);
+                           }
+                         }};
+  }
+};
+
+TEST(AwaitAnswers, TakesAnswersForASecondAndDropsLateOnesForTwoMore) {
+  constexpr std::int64_t kMs = 1'000'000;
+  const std::string attributes = "\x1b[?63;1;2;4c";
+  const std::string kitty = "\x1b_Gi=31;OK\x1b\\";
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::int64_t, std::string>> arrivals;
+    bool sixel, kitty;
+    // When the wait ends, and how many arrivals it read.
+    std::int64_t ends_ms;
+    std::size_t read;
+  } cases[] = {
+      {"on time", {{30 * kMs, attributes}}, true, false, 30, 1},
+      {"in pieces", {{10 * kMs, kitty + "\x1b[?6"}, {990 * kMs, "3;4c"}}, true, true, 990, 2},
+      {"late", {{1500 * kMs, attributes}}, false, false, 1500, 1},
+      {"late, in pieces",
+       {{900 * kMs, kitty}, {1100 * kMs, "\x1b[?63;"}, {2400 * kMs, "4c"}},
+       false,
+       true,
+       2400,
+       3},
+      {"garbage, then silence", {{5 * kMs, "\x1b[?6\x1b_zz"}}, false, false, 3000, 1},
+      {"silent", {}, false, false, 3000, 0},
+      {"after the late ones are given up", {{3100 * kMs, attributes}}, false, false, 3000, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptedTerminal terminal{c.arrivals};
+    std::string unread;
+    const TerminalAnswers answers = AwaitAnswers(terminal.Channel(), 0, unread);
+    EXPECT_EQ(answers.sixel, c.sixel) << c.what;
+    EXPECT_EQ(answers.kitty_graphics, c.kitty) << c.what;
+    EXPECT_EQ(terminal.now_ns, c.ends_ms * kMs) << c.what;
+    EXPECT_EQ(terminal.next, c.read) << c.what;
+    if (!answers.device_attributes) {
+      EXPECT_EQ(unread, "") << c.what;
+    }
+  }
+}
+
+TEST(KittyChunks, MarkEveryChunkButTheLastAsFollowed) {
+  const std::string full(kKittyChunkLength, 'A');
+  const struct {
+    const char* what;
+    std::string payload;
+    std::vector<std::string> chunks;
+  } cases[] = {
+      {"empty", "", {"a=T,m=0;"}},
+      {"short", "QUJD", {"a=T,m=0;QUJD"}},
+      {"one whole chunk", full, {"a=T,m=0;" + full}},
+      {"two whole chunks", full + full, {"a=T,m=1;" + full, "m=0;" + full}},
+      {"a chunk and a bit", full + "B", {"a=T,m=1;" + full, "m=0;B"}},
+  };
+  for (const auto& c : cases) {
+    std::string expected;
+    for (const std::string& chunk : c.chunks)
+      expected += "\x1b_G" + chunk + "\x1b\\";
+    EXPECT_EQ(KittyChunks("a=T", c.payload), expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,15 +1,23 @@
 // compare_window_shot: compares a screenshot of the X screen (binary PPM) with a still of the
 // surface written by intro-capture (indexed PNG: colour numbers as pixel values, the shown colours
 // as its palette). The picture stands at LEFT, TOP in the screenshot, each surface pixel shown as a
-// SCALE x SCALE block. Every screen pixel of the picture must show the still's colour for its
-// colour number; with --random-palette (the palette after the flicker, which the real run drew
-// from its own clock) colour numbers 1 to 15 may show any colour, but each one a single colour all
-// over the picture, while 0 must still show the still's own entry 0. With --tolerance N each
-// channel may differ by up to N (a terminal given its colours in whole percent shows them so).
-// Usage: compare_window_shot SHOT.ppm STILL.png LEFT TOP SCALE [--random-palette] [--tolerance N]
+// SCALE x SCALE block, or with SCALE 1/N each N x N block of surface pixels as one screen pixel in
+// the brightest colour among them (by 299 red + 587 green + 114 blue, ties to the higher colour
+// number; a block cut by the far edge counts what it covers). Every screen pixel of the picture
+// must show the still's colour for its colour number; with --random-palette (the palette after the
+// flicker, which the real run drew from its own clock) colour numbers 1 to 15 may show any colour,
+// but each one a single colour all over the picture, while 0 must still show the still's own entry
+// 0. With --tolerance N each channel may differ by up to N (a terminal given its colours in whole
+// percent shows them so). LEFT and TOP given as "find": the picture is looked for in the
+// screenshot (for terminals whose text area lies under menus and borders of their own), and the
+// place found printed.
+//
+// Usage: compare_window_shot SHOT.ppm STILL.png LEFT|find TOP|find SCALE|1/N [--random-palette]
+//   [--tolerance N]
 // Exit status: 0 when all pixels match, 1 when some do not, 2 when the files cannot be read.
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -114,11 +122,17 @@ int main(int argc, char** argv) {
   }
   const Screenshot shot = ReadPpm(argv[1]);
   const Still still = ReadStill(argv[2]);
-  const int left_px = std::atoi(argv[3]);
-  const int top_px = std::atoi(argv[4]);
-  const int scale = std::atoi(argv[5]);
-  if (scale < 1 || left_px < 0 || top_px < 0 || left_px + kSurfaceWidthPx * scale > shot.width_px ||
-      top_px + kSurfaceHeightPx * scale > shot.height_px) {
+  const bool find = std::string_view(argv[3]) == "find";
+  int left_px = find ? 0 : std::atoi(argv[3]);
+  int top_px = find ? 0 : std::atoi(argv[4]);
+  const std::string_view scale_text = argv[5];
+  const bool fraction = scale_text.starts_with("1/");
+  const int scale = fraction ? 1 : std::atoi(argv[5]);
+  const int reduce = fraction ? std::atoi(argv[5] + 2) : 1;
+  const int width_px = (kSurfaceWidthPx * scale + reduce - 1) / reduce;
+  const int height_px = (kSurfaceHeightPx * scale + reduce - 1) / reduce;
+  if (scale < 1 || reduce < 1 || left_px < 0 || top_px < 0 || left_px + width_px > shot.width_px ||
+      top_px + height_px > shot.height_px) {
     std::fprintf(stderr, "compare_window_shot: the picture does not lie within the screenshot\n");
     return 2;
   }
@@ -129,25 +143,69 @@ int main(int argc, char** argv) {
     if (!random_palette || entry == 0) shown_as[entry] = still.palette[entry];
   }
   long differing_px = 0;
-  for (int y = 0; y < kSurfaceHeightPx * scale; ++y) {
-    for (int x = 0; x < kSurfaceWidthPx * scale; ++x) {
-      const std::uint8_t number =
-          still.colour_numbers[static_cast<std::size_t>(y / scale) * kSurfaceWidthPx + x / scale];
+  const auto rank = [&still](std::uint8_t number) {
+    const Rgb colour = still.palette[number];
+    return (299 * colour.red + 587 * colour.green + 114 * colour.blue) * kPaletteEntries + number;
+  };
+  const auto number_at = [&](int x, int y) {
+    std::uint8_t brightest = 0;
+    for (int sy = y * reduce / scale;
+         sy < std::min((y + 1) * reduce / scale, kSurfaceHeightPx) || sy == y * reduce / scale;
+         ++sy) {
+      for (int sx = x * reduce / scale;
+           sx < std::min((x + 1) * reduce / scale, kSurfaceWidthPx) || sx == x * reduce / scale;
+           ++sx) {
+        const std::uint8_t number =
+            still.colour_numbers[static_cast<std::size_t>(sy) * kSurfaceWidthPx + sx];
+        if ((sx == x * reduce / scale && sy == y * reduce / scale) ||
+            rank(number) > rank(brightest)) {
+          brightest = number;
+        }
+      }
+    }
+    return brightest;
+  };
+  // Found: the first place where every 97th pixel of the picture shows its still colour.
+  if (find) {
+    bool found = false;
+    for (top_px = 0; top_px + height_px <= shot.height_px && !found; ++top_px) {
+      for (left_px = 0; left_px + width_px <= shot.width_px && !found; ++left_px) {
+        found = true;
+        for (int at = 0; at < width_px * height_px && found; at += 97) {
+          const int x = at % width_px;
+          const int y = at / width_px;
+          const Rgb seen =
+              shot.pixels[static_cast<std::size_t>(top_px + y) * shot.width_px + left_px + x];
+          found = random_palette || Near(seen, still.palette[number_at(x, y)], tolerance);
+        }
+      }
+    }
+    if (!found) {
+      std::printf("the picture is nowhere in the screenshot\n");
+      return 1;
+    }
+    --top_px;
+    --left_px;
+    std::printf("the picture lies at %d,%d\n", left_px, top_px);
+  }
+  for (int y = 0; y < height_px; ++y) {
+    for (int x = 0; x < width_px; ++x) {
+      const std::uint8_t number = number_at(x, y);
       const Rgb seen =
           shot.pixels[static_cast<std::size_t>(top_px + y) * shot.width_px + left_px + x];
       if (!shown_as[number]) shown_as[number] = seen;
       if (Near(seen, *shown_as[number], tolerance)) continue;
       if (differing_px < 5) {
-        std::printf("surface (%d, %d), colour number %d: shows %d,%d,%d where %d,%d,%d is due\n",
-                    x / scale, y / scale, number, seen.red, seen.green, seen.blue,
-                    shown_as[number]->red, shown_as[number]->green, shown_as[number]->blue);
+        std::printf("screen (%d, %d), colour number %d: shows %d,%d,%d where %d,%d,%d is due\n", x,
+                    y, number, seen.red, seen.green, seen.blue, shown_as[number]->red,
+                    shown_as[number]->green, shown_as[number]->blue);
       }
       ++differing_px;
     }
   }
   if (differing_px > 0) {
     std::printf("%ld of %d screen pixels differ from the still\n", differing_px,
-                kSurfaceWidthPx * kSurfaceHeightPx * scale * scale);
+                width_px * height_px);
     return 1;
   }
   return 0;

@@ -1,11 +1,15 @@
 // pty_relay: runs a program on a terminal of its own and relays between that terminal and the one
 // the relay runs in, as a slow link would: the program's output passes at most RATE bytes a
 // second (none: as fast as it comes), and with --deaf nothing the outer terminal sends reaches
-// the program, so that it looks like a terminal that answers nothing. The inner terminal takes
-// the outer one's size, pixels included. The relay ends with the program's exit status (128 + the
-// signal when a signal ended it), after passing on all it wrote, and writes the number of bytes
-// the program wrote to BYTES_FILE when given.
-// Usage: pty_relay [--rate BYTES_PER_S] [--deaf] [--bytes BYTES_FILE] -- PROGRAM [ARGUMENT]...
+// the program, so that it looks like a terminal that answers nothing; with --late MS it reaches
+// the program MS milliseconds after it came, as a terminal that answers late. The inner terminal
+// takes the outer one's size, pixels included; with --hide-pixels it has no pixels, and the
+// program's questions for the cell size and the text area (CSI 16 t, CSI 14 t) are taken out of
+// what it writes, as a terminal would be that tells neither. The relay ends with the program's
+// exit status (128 + the signal when a signal ended it), after passing on all it wrote, and writes
+// the number of bytes the program wrote to BYTES_FILE when given.
+// Usage: pty_relay [--rate BYTES_PER_S] [--deaf] [--late MS] [--hide-pixels] [--bytes BYTES_FILE]
+//        -- PROGRAM [ARGUMENT]...
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -22,7 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/pacing/time_units.h"
 
@@ -41,7 +48,8 @@ std::int64_t NowNs() {
 
 [[noreturn]] void Usage() {
   std::fprintf(stderr,
-               "usage: pty_relay [--rate BYTES_PER_S] [--deaf] [--bytes FILE] -- PROGRAM ...\n");
+               "usage: pty_relay [--rate BYTES_PER_S] [--deaf] [--late MS] [--hide-pixels] "
+               "[--bytes FILE] -- PROGRAM ...\n");
   std::exit(2);
 }
 
@@ -61,6 +69,8 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
 int main(int argc, char** argv) {
   std::int64_t rate = 0;
   bool deaf = false;
+  std::int64_t late_ns = 0;
+  bool hide_pixels = false;
   const char* bytes_file = nullptr;
   int at = 1;
   for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
@@ -68,6 +78,10 @@ int main(int argc, char** argv) {
       rate = std::atoll(argv[++at]);
     } else if (std::strcmp(argv[at], "--deaf") == 0) {
       deaf = true;
+    } else if (std::strcmp(argv[at], "--late") == 0 && at + 1 < argc) {
+      late_ns = std::atoll(argv[++at]) * 1'000'000;
+    } else if (std::strcmp(argv[at], "--hide-pixels") == 0) {
+      hide_pixels = true;
     } else if (std::strcmp(argv[at], "--bytes") == 0 && at + 1 < argc) {
       bytes_file = argv[++at];
     } else {
@@ -78,6 +92,7 @@ int main(int argc, char** argv) {
 
   winsize size{};
   const bool sized = ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0;
+  if (hide_pixels) size.ws_xpixel = size.ws_ypixel = 0;
   termios outer_mode{};
   const bool outer_is_terminal = tcgetattr(STDIN_FILENO, &outer_mode) == 0;
   int master = -1;
@@ -104,6 +119,8 @@ int main(int argc, char** argv) {
   std::int64_t slice_start_ns = NowNs();
   char buffer[65536];
   bool program_output_open = true;
+  // What the outer terminal sent, and when it is due at the program.
+  std::deque<std::pair<std::int64_t, std::string>> answers;
   while (program_output_open) {
     if (rate > 0) {
       const std::int64_t now_ns = NowNs();
@@ -117,7 +134,12 @@ int main(int argc, char** argv) {
     const bool may_read_program = rate == 0 || allowance > 0;
     pollfd waits[2] = {{master, static_cast<short>(may_read_program ? POLLIN : 0), 0},
                        {STDIN_FILENO, POLLIN, 0}};
-    const int timeout_ms = may_read_program ? -1 : 1;
+    int timeout_ms = may_read_program ? -1 : 1;
+    if (!answers.empty()) {
+      const int due_ms = static_cast<int>(
+          std::max<std::int64_t>(0, (answers.front().first - NowNs()) / 1'000'000 + 1));
+      timeout_ms = timeout_ms < 0 ? due_ms : std::min(timeout_ms, due_ms);
+    }
     if (poll(waits, 2, timeout_ms) < 0 && errno != EINTR) break;
     if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       std::size_t wanted = sizeof buffer;
@@ -126,14 +148,25 @@ int main(int argc, char** argv) {
       if (got <= 0) {
         program_output_open = got < 0 && errno == EINTR;
       } else {
-        WriteAll(STDOUT_FILENO, buffer, static_cast<std::size_t>(got));
+        std::string output(buffer, static_cast<std::size_t>(got));
+        if (hide_pixels) {
+          for (const std::string_view question : {"\x1b[14t", "\x1b[16t"}) {
+            for (std::size_t found; (found = output.find(question)) != std::string::npos;)
+              output.erase(found, question.size());
+          }
+        }
+        WriteAll(STDOUT_FILENO, output.data(), output.size());
         relayed += got;
         allowance -= got;
       }
     }
     if (waits[1].revents & POLLIN) {
       const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (got > 0 && !deaf) WriteAll(master, buffer, static_cast<std::size_t>(got));
+      if (got > 0 && !deaf) answers.emplace_back(NowNs() + late_ns, std::string(buffer, got));
+    }
+    while (!answers.empty() && answers.front().first <= NowNs()) {
+      WriteAll(master, answers.front().second.data(), answers.front().second.size());
+      answers.pop_front();
     }
   }
   int status = 0;

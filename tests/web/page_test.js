@@ -11,7 +11,8 @@
 //   hidden    a hidden page standing still and going on where it stood
 //   late      timers that all wake late: the show keeps its timeline
 //   quiet     what wakes the page in pauses and once it has ended; no code evaluated from strings
-//   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, exit code 0
+//   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, which stays
+//             while the page is behind another tab, exit code 0
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
 'use strict';
@@ -716,7 +717,8 @@ async function testQuiet() {
 }
 
 // Debian's Firefox, driven by puppeteer-core over WebDriver BiDi, on the real clock run 10 times
-// as fast: the page plays, the title card comes exact, and the end shows exit code 0.
+// as fast: the page plays, the title card comes exact and stays while the page is behind another
+// tab, and the end shows exit code 0.
 async function testFirefox() {
   const puppeteer = require('puppeteer-core');
   const record = capture(path.join(workDir, 'firefox'));
@@ -724,19 +726,23 @@ async function testFirefox() {
   capture(path.join(workDir, 'firefox'), [titleMs]);
   const still = readIndexedPng(path.join(workDir, 'firefox', `still-${titleMs}.png`));
   const kSpeed = 10;
+  const profile = fs.mkdtempSync(path.join(workDir, 'firefox-profile-'));
   const browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', executablePath: findOnPath('firefox-esr'),
-    userDataDir: fs.mkdtempSync(path.join(workDir, 'firefox-profile-')),
+    userDataDir: profile,
   });
   try {
     const page = await browser.newPage();
+    const url = `${pathToFileURL(pagePath).href}?play&speed=${kSpeed}`;
+    const requests = [];
+    page.on('request', (request) => requests.push(request.url()));
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     page.on('console', (message) => {
       if (message.type() === 'error') errors.push(`console: ${message.text()}`);
     });
     await page.setViewport({ width: 1280, height: 1024 });
-    await page.goto(`${pathToFileURL(pagePath).href}?play&speed=${kSpeed}`);
+    await page.goto(url);
     await page.waitForFunction(() => document.getElementById('console').textContent !== '');
     // The title card's text stands for 6 s of the show from its start: 600 ms here.
     const titleDeadline = Date.now() + (record.calls[4].startMs + 6000) / kSpeed + 10000;
@@ -747,13 +753,27 @@ async function testFirefox() {
     } while (result.differing !== 0 && Date.now() < titleDeadline);
     assert.equal(result.differing, 0, `the title card in Firefox: ${JSON.stringify(result)}`);
     console.log(`Firefox: the canvas equal to the still at ${titleMs} ms (title card)`);
+    // Behind another tab for 5 s, 50 s of the show, the page stands at the title card.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    result = await compareCanvas(page, still);
+    assert.equal(result.differing, 0, `the title card after 5 s behind a tab: ${JSON.stringify(result)}`);
+    await page.bringToFront();
+    await other.close();
+    console.log('Firefox: 5 s behind another tab, the page stood at the title card');
     await page.waitForFunction(() => document.documentElement.dataset.exitCode !== undefined,
       { timeout: record.calls[17].endMs / kSpeed + 30000, polling: 500 });
     assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), '0');
     assert.deepEqual(errors, [], 'the page reported errors');
-    console.log('Firefox: the whole show played, exit code 0, no errors');
+    // Firefox reports the page's own data: URLs (its poster, its icon) as requests too.
+    assert.deepEqual(requests.filter((request) => request !== url && !request.startsWith('data:')), [],
+      'the page made requests of its own');
+    console.log('Firefox: the whole show played, exit code 0, no errors, no request but the page');
   } finally {
     await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 

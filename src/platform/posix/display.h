@@ -52,6 +52,9 @@ bool RegisterDisplay(const DisplayHooks& display);
 const char* RequestedDisplay();
 // True when INTRO_DISPLAY is not set or names `name`.
 bool DisplayAllowed(const char* name);
+// The terminal the program shows on (non-blocking), or -1 when there is none. A display in the
+// terminal writes there, so that everything the program shows goes to the one terminal.
+int TerminalDescriptor();
 // For the handlers of the signals that end or stop the process; async-signal-safe.
 void LeaveDisplayOnSignal();
 // After a stop, once the program has the terminal again.

@@ -1,9 +1,12 @@
 // The POSIX program's terminal and process. The terminal the program shows on is taken for the
 // show (no echo, no line mode) and handed back as it was found on every way out and on every
 // stop (Ctrl-Z); when the program is continued in the foreground it is taken again and the
-// console is shown on it anew. Ctrl-C becomes a break request; the console's bytes go straight
-// to standard output.
+// console is shown on it anew. Ctrl-C becomes a break request. The console's bytes go to that
+// terminal, whatever standard output is (standard output only where there is no terminal at all),
+// through a non-blocking descriptor of the program's own, so that a terminal that takes nothing
+// (stopped by XOFF) holds the program up for a bounded time only.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -24,9 +27,12 @@ namespace intro {
 namespace {
 
 // The controlling terminal, else the first of standard input, output and error that is a
-// terminal; -1 when there is none. Standard output may well be a pipe or a file while the keys
-// are still typed on the controlling terminal.
+// terminal, opened anew (non-blocking, which must not reach the shell's own descriptors); -1 when
+// there is none. Standard output may well be a pipe or a file while the keys are still typed on
+// the controlling terminal.
 int terminal_fd = -1;
+// A terminal that takes no byte for this long has its write given up.
+constexpr int kWritePatienceMs = 1000;
 // Its mode as the program found it.
 termios found_mode{};
 volatile sig_atomic_t mode_taken = 0;
@@ -35,10 +41,13 @@ volatile sig_atomic_t mode_taken = 0;
 volatile sig_atomic_t take_pending = 0;
 
 int FindTerminal() {
-  const int controlling = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+  const int controlling = open("/dev/tty", kFlags);
   if (controlling >= 0) return controlling;
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (isatty(fd)) return fd;
+    const char* path = isatty(fd) ? ttyname(fd) : nullptr;
+    const int own = path != nullptr ? open(path, kFlags) : -1;
+    if (own >= 0) return own;
   }
   return -1;
 }
@@ -154,6 +163,10 @@ void OnContinued(int) {
 
 }  // namespace
 
+int posix::TerminalDescriptor() {
+  return terminal_fd;
+}
+
 void posix::TakeTerminalBackIfContinued() {
   if (take_pending == 0 || !InForeground()) return;
   take_pending = 0;
@@ -191,10 +204,16 @@ void Start() {
 }
 
 void WriteTerminal(std::string_view bytes) {
+  const int fd = terminal_fd >= 0 ? terminal_fd : STDOUT_FILENO;
   while (!bytes.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    // A terminal that has gone away takes nothing more; the show goes on without it.
+    if (written < 0 && errno == EAGAIN) {
+      pollfd wait{fd, POLLOUT, 0};
+      if (poll(&wait, 1, kWritePatienceMs) > 0 || errno == EINTR) continue;
+    }
+    // A terminal that has gone away, or that takes nothing for long, takes nothing more; the show
+    // goes on without it.
     if (written <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }

@@ -11,11 +11,40 @@
 #include "platform/terminal_display/sixel_encoder.h"
 
 namespace intro::terminal_display {
+namespace {
 
-FrameEncoder StartFrames(DisplayKind kind, PictureScale scale) {
+// One image of the cells that changed, from the first text row that changed to the last, placed
+// at its top-left cell; where the cells are not known, one image of the whole picture from the
+// top-left corner. One image a frame: mlterm (3.9), sent some thousands of small images (one a
+// text row), draws no more of them and shows control sequences as text.
+std::string EncodeSixelCells(const IndexedPicture& shown, const Colours& colours,
+                             const PictureSizing& sizing, int row_height_px,
+                             const std::vector<ChangedSpan>& rows) {
+  const int column_px = sizing.column_width_px;
+  PixelBox box{0, 0, shown.width_px, shown.height_px};
+  if (column_px > 0) {
+    int left_px = shown.width_px;
+    int right_px = 0;
+    for (const ChangedSpan& row : rows) {
+      left_px = std::min(left_px, row.left_px);
+      right_px = std::max(right_px, row.right_px);
+    }
+    box = PixelBox{left_px / column_px * column_px, rows.front().group * row_height_px,
+                   std::min((right_px / column_px + 1) * column_px, shown.width_px),
+                   std::min((rows.back().group + 1) * row_height_px, shown.height_px)};
+  }
+  return "\x1b[" + std::to_string(column_px == 0 ? 1 : rows.front().group + 1) + ';' +
+         std::to_string(column_px == 0 ? 1 : box.left_px / column_px + 1) + 'H' +
+         EncodeSixelImage(shown, colours, box);
+}
+
+}  // namespace
+
+FrameEncoder StartFrames(DisplayKind kind, PictureSizing sizing) {
   FrameEncoder encoder;
   encoder.kind = kind;
-  encoder.scale = scale;
+  encoder.sizing = sizing;
+  const PictureScale scale = sizing.scale;
   encoder.surface = BlankPicture(kSurfaceWidthPx, kSurfaceHeightPx);
   const int width_px = ShownLength(kSurfaceWidthPx, scale);
   const int height_px = ShownLength(kSurfaceHeightPx, scale);
@@ -33,18 +62,19 @@ std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const
   const std::size_t end_pixel = static_cast<std::size_t>(changed.bottom + 1) * kSurfaceWidthPx;
   std::copy(pixels + first_pixel, pixels + end_pixel,
             encoder.surface.colour_numbers.begin() + first_pixel);
-  const PictureScale scale = encoder.scale;
+  const PictureScale scale = encoder.sizing.scale;
   RenderRows(encoder.surface, colours, scale, changed.top, changed.bottom, encoder.shown);
   const int first_row = changed.top * scale.multiple / scale.fraction;
   const int last_row = ((changed.bottom + 1) * scale.multiple - 1) / scale.fraction;
-  const int group_px = encoder.kind == DisplayKind::blocks ? kCellHeightPx : kSixelBandHeightPx;
+  const int group_px =
+      encoder.sizing.row_height_px > 0 ? encoder.sizing.row_height_px : encoder.shown.height_px;
   const std::vector<ChangedSpan> spans = ChangedSpans(
       encoder.shown, colours, encoder.sent, encoder.sent_colours, group_px, first_row, last_row);
   std::string frame;
   if (!spans.empty()) {
     switch (encoder.kind) {
       case DisplayKind::sixel:
-        frame = "\x1b[H" + EncodeSixelBands(encoder.shown, colours, spans);
+        frame = EncodeSixelCells(encoder.shown, colours, encoder.sizing, group_px, spans);
         break;
       case DisplayKind::kitty:
         frame = "\x1b[H" + EncodeKittyImage(encoder.shown, colours);

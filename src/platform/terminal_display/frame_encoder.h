@@ -1,5 +1,7 @@
 // Frames for the terminal: what the terminal was last sent, and the bytes that bring it from
-// there to the surface as it stands, in the display's protocol and at its scale.
+// there to the surface as it stands, in the display's protocol and at its scale. A sixel frame is
+// one opaque image of the cells that changed, placed at its top-left cell (where the cells are
+// not known, the whole picture from the top-left corner).
 #pragma once
 
 #include <cstdint>
@@ -7,12 +9,13 @@
 
 #include "platform/terminal_display/shown_picture.h"
 #include "platform/terminal_display/terminal_answers.h"
+#include "platform/terminal_display/terminal_sizing.h"
 
 namespace intro::terminal_display {
 
 struct FrameEncoder {
   DisplayKind kind = DisplayKind::sixel;
-  PictureScale scale;
+  PictureSizing sizing;
   // The surface's colour numbers as last copied, and the picture as shown and as last sent.
   IndexedPicture surface;
   IndexedPicture shown;
@@ -21,7 +24,7 @@ struct FrameEncoder {
 };
 
 // An encoder for a terminal that shows nothing yet: its first frame sends every pixel.
-FrameEncoder StartFrames(DisplayKind kind, PictureScale scale);
+FrameEncoder StartFrames(DisplayKind kind, PictureSizing sizing);
 
 // The frame for the surface `pixels` (640x480 colour numbers) under `colours`, given the area
 // changed since the last frame; empty when nothing shown changes.

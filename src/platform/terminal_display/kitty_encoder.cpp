@@ -5,12 +5,12 @@
 
 #include <zlib.h>
 
+#include <utility>
 #include <vector>
 
 namespace intro::terminal_display {
 namespace {
 
-constexpr std::size_t kChunkLength = 4096;
 constexpr int kImageId = 1;
 
 std::string Base64(const std::vector<unsigned char>& bytes) {
@@ -39,6 +39,24 @@ std::string Base64(const std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
+std::string KittyChunks(std::string_view control, std::string_view payload) {
+  std::string out;
+  std::size_t at = 0;
+  do {
+    const std::string_view chunk = payload.substr(at, kKittyChunkLength);
+    out += "\x1b_G";
+    if (at == 0) {
+      out += control;
+      out += ',';
+    }
+    at += chunk.size();
+    out += at < payload.size() ? "m=1;" : "m=0;";
+    out += chunk;
+    out += "\x1b\\";
+  } while (at < payload.size());
+  return out;
+}
+
 std::string EncodeKittyImage(const IndexedPicture& picture, const Colours& colours) {
   std::vector<unsigned char> rgb;
   rgb.reserve(picture.colour_numbers.size() * 3);
@@ -47,26 +65,21 @@ std::string EncodeKittyImage(const IndexedPicture& picture, const Colours& colou
     rgb.push_back(colours[colour].green);
     rgb.push_back(colours[colour].blue);
   }
+  std::string control = "a=T,f=24,";
   uLongf packed_length = compressBound(static_cast<uLong>(rgb.size()));
   std::vector<unsigned char> packed(packed_length);
-  compress2(packed.data(), &packed_length, rgb.data(), static_cast<uLong>(rgb.size()), 1);
-  packed.resize(packed_length);
-  const std::string payload = Base64(packed);
-
-  std::string out;
-  for (std::size_t at = 0; at < payload.size() || at == 0; at += kChunkLength) {
-    const bool more = at + kChunkLength < payload.size();
-    out += "\x1b_G";
-    if (at == 0) {
-      out += "a=T,f=24,o=z,i=" + std::to_string(kImageId) +
-             ",p=1,q=2,C=1,s=" + std::to_string(picture.width_px) +
-             ",v=" + std::to_string(picture.height_px) + ',';
-    }
-    out += more ? "m=1;" : "m=0;";
-    out.append(payload, at, kChunkLength);
-    out += "\x1b\\";
+  // Where zlib fails (it can run out of memory), the pixels go as they are.
+  if (compress2(packed.data(), &packed_length, rgb.data(), static_cast<uLong>(rgb.size()), 1) ==
+      Z_OK) {
+    packed.resize(packed_length);
+    control += "o=z,";
+  } else {
+    packed = std::move(rgb);
   }
-  return out;
+  control += "i=" + std::to_string(kImageId) +
+             ",p=1,q=2,C=1,s=" + std::to_string(picture.width_px) +
+             ",v=" + std::to_string(picture.height_px);
+  return KittyChunks(control, Base64(packed));
 }
 
 }  // namespace intro::terminal_display

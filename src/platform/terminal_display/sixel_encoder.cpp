@@ -1,6 +1,7 @@
-// The sixel encoder. Each band is written colour by colour: a colour's pass starts at the band's
-// left edge, skips the columns before the first that holds the colour with empty sixels, and ends
-// at the last column holding it. Runs of one sixel are counted out with the repeat introducer.
+// The sixel encoder. Each band is written colour by colour, its commonest colour first over the
+// whole band, then each other one over it: a colour's pass starts at the image's left edge, skips
+// the columns before the first that holds the colour with empty sixels, and ends at the last
+// column holding it. Runs of one sixel are counted out with the repeat introducer.
 #include "platform/terminal_display/sixel_encoder.h"
 
 #include <algorithm>
@@ -40,48 +41,54 @@ int Percent(std::uint8_t level) {
 
 }  // namespace
 
-std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colours,
-                             const std::vector<ChangedSpan>& bands) {
-  if (bands.empty()) return {};
+std::string EncodeSixelImage(const IndexedPicture& picture, const Colours& colours,
+                             const PixelBox& box) {
+  const int top_px = box.top_px;
+  const int bottom_px = box.bottom_px;
+  if (bottom_px <= top_px || box.right_px <= box.left_px) return {};
   const int width = picture.width_px;
+  const int left = box.left_px;
   // bits[colour][x]: the rows of the band under way that hold the colour at x.
   std::vector<std::vector<std::uint8_t>> bits(kPaletteEntries, std::vector<std::uint8_t>(width));
   std::array<int, kPaletteEntries> first_x{};
   std::array<int, kPaletteEntries> last_x{};
   std::uint16_t all_used = 0;
   std::string body;
-  int band_row = 0;
-  int right_edge = 0;
-  for (const ChangedSpan& band : bands) {
-    body.append(static_cast<std::size_t>(band.group - band_row), '-');
-    band_row = band.group;
-    right_edge = std::max(right_edge, band.right_px + 1);
+  for (int top = top_px; top < bottom_px; top += kSixelBandHeightPx) {
+    if (top > top_px) body += '-';
     std::uint16_t used = 0;
     first_x.fill(width);
     last_x.fill(-1);
-    const int top = band.group * kSixelBandHeightPx;
-    const int bottom = std::min(top + kSixelBandHeightPx, picture.height_px);
+    std::array<int, kPaletteEntries> pixels{};
+    const int bottom = std::min(top + kSixelBandHeightPx, bottom_px);
     for (int y = top; y < bottom; ++y) {
       const std::uint8_t bit = static_cast<std::uint8_t>(1u << (y - top));
       const std::uint8_t* row = &picture.colour_numbers[static_cast<std::size_t>(y) * width];
-      for (int x = band.left_px; x <= band.right_px; ++x) {
+      for (int x = left; x < box.right_px; ++x) {
         const std::uint8_t colour = row[x];
         bits[colour][x] |= bit;
+        ++pixels[colour];
         used |= static_cast<std::uint16_t>(1u << colour);
         first_x[colour] = std::min(first_x[colour], x);
         last_x[colour] = std::max(last_x[colour], x);
       }
     }
     all_used |= used;
-    bool first_pass = true;
+    // The band's commonest colour goes first, over the whole band, and the others over it: the
+    // pattern of its pixels, the others' gaps, is never spelled out.
+    const int commonest =
+        static_cast<int>(std::max_element(pixels.begin(), pixels.end()) - pixels.begin());
+    body += '#';
+    AppendNumber(body, commonest);
+    AppendRun(body, static_cast<char>(kEmptySixel + (1 << (bottom - top)) - 1),
+              box.right_px - left);
+    std::fill(bits[commonest].begin() + left, bits[commonest].begin() + box.right_px, 0);
     for (int colour = 0; colour < kPaletteEntries; ++colour) {
-      if ((used & (1u << colour)) == 0) continue;
-      if (!first_pass) body += '$';
-      first_pass = false;
-      body += '#';
+      if ((used & (1u << colour)) == 0 || colour == commonest) continue;
+      body += "$#";
       AppendNumber(body, colour);
       std::vector<std::uint8_t>& rows = bits[colour];
-      AppendRun(body, kEmptySixel, first_x[colour]);
+      AppendRun(body, kEmptySixel, first_x[colour] - left);
       int x = first_x[colour];
       while (x <= last_x[colour]) {
         const std::uint8_t value = rows[x];
@@ -94,12 +101,12 @@ std::string EncodeSixelBands(const IndexedPicture& picture, const Colours& colou
       std::fill(rows.begin() + first_x[colour], rows.begin() + last_x[colour] + 1, 0);
     }
   }
-  const int height = std::min((band_row + 1) * kSixelBandHeightPx, picture.height_px);
-  // P2 = 1: pixels the image does not set keep what the screen shows.
+  // Every pixel of the image is set, so the terminal's way with pixels left unset (kept,
+  // cleared, or the cells under the image replaced whole) never shows.
   std::string out = "\x1bP0;1;0q\"1;1;";
-  AppendNumber(out, right_edge);
+  AppendNumber(out, box.right_px - left);
   out += ';';
-  AppendNumber(out, height);
+  AppendNumber(out, bottom_px - top_px);
   for (int colour = 0; colour < kPaletteEntries; ++colour) {
     if ((all_used & (1u << colour)) == 0) continue;
     out += '#';

@@ -18,6 +18,9 @@ constexpr int kFirstListingClass = 61;
 // A sequence that never ends (a stray ESC _ typed) is given up after this many bytes.
 constexpr std::size_t kLongestAnswer = 4096;
 constexpr int kSixelAttribute = 4;
+// The graphics attribute that answers with the largest sixel image, as width;height after a
+// status of 0 (success).
+constexpr int kSixelGeometryItem = 2;
 
 std::vector<int> Numbers(std::string_view text) {
   std::vector<int> numbers;
@@ -44,9 +47,16 @@ void ReadControlSequence(std::string_view body, char final_byte, TerminalAnswers
     }
   } else if (final_byte == 'n' && !private_answer && numbers.size() == 1) {
     ++answers.status_reports;
-  } else if (final_byte == 't' && numbers.size() == 3 && numbers[0] == 4) {
+  } else if (final_byte == 't' && !private_answer && numbers.size() == 3 && numbers[0] == 4) {
     answers.text_area_height_px = numbers[1];
     answers.text_area_width_px = numbers[2];
+  } else if (final_byte == 't' && !private_answer && numbers.size() == 3 && numbers[0] == 6) {
+    answers.cell_height_px = numbers[1];
+    answers.cell_width_px = numbers[2];
+  } else if (final_byte == 'S' && private_answer && numbers.size() == 4 &&
+             numbers[0] == kSixelGeometryItem && numbers[1] == 0) {
+    answers.sixel_max_width_px = numbers[2];
+    answers.sixel_max_height_px = numbers[3];
   }
 }
 

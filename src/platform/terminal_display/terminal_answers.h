@@ -1,6 +1,6 @@
 // What the terminal says back: the answers to the questions the display asks (kitty graphics,
-// device attributes, text area size, status), read out of whatever else comes in, and the choice
-// of display they lead to.
+// device attributes, text area and cell size, the largest sixel image, status), read out of
+// whatever else comes in, and the choice of display they lead to.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,10 @@ struct TerminalAnswers {
   bool sixel = false;
   int text_area_width_px = 0;
   int text_area_height_px = 0;
+  int cell_width_px = 0;
+  int cell_height_px = 0;
+  int sixel_max_width_px = 0;
+  int sixel_max_height_px = 0;
   int status_reports = 0;
 };
 

@@ -1,10 +1,10 @@
 // The terminal display: the graphics shown in the terminal the program runs in, as sixel images,
 // kitty images or truecolour half blocks, for when there is no window system (or when
-// INTRO_DISPLAY asks for one of them). It has a non-blocking descriptor of its own on the
-// controlling terminal; at graphics start it asks the terminal what it shows and sizes the
-// picture to the text area. Output never holds the show up: each frame is followed by a status
-// request, and nothing new is sent until the terminal has answered it; what changes meanwhile
-// goes out with the next frame.
+// INTRO_DISPLAY asks for one of them). It writes to the terminal the program took, through a
+// non-blocking descriptor; at graphics start, and again whenever the window is resized, it asks
+// the terminal what it shows and how large, and sizes the picture to fit. Output never holds the
+// show up: each frame is followed by a status request, and nothing new is sent until the terminal
+// has answered it; what changes meanwhile goes out with the next frame.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,22 +27,23 @@
 #include "platform/terminal_display/half_blocks.h"
 #include "platform/terminal_display/kitty_encoder.h"
 #include "platform/terminal_display/terminal_answers.h"
+#include "platform/terminal_display/terminal_questions.h"
+#include "platform/terminal_display/terminal_sizing.h"
 
 namespace intro::terminal_display {
 namespace {
 
-constexpr std::int64_t kAnswerTimeoutNs = 1000 * kNsPerMs;
 // A terminal that takes a frame in but never answers the status request after it still gets
 // the next frame after this long.
 constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
-// Leaving waits this long at most for the terminal to take the last bytes.
+// Leaving waits this long at most for the terminal to take the last bytes; from a signal's
+// handler, this long.
 constexpr std::int64_t kLeavingTimeoutNs = 1000 * kNsPerMs;
+constexpr int kLeavingOnSignalTimeoutMs = 200;
 constexpr int kRefreshHz = 60;
 // Tried after the window.
 constexpr int kTerminalPreference = 20;
 
-constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
-constexpr std::string_view kTextAreaQuery = "\x1b[14t";
 constexpr std::string_view kStatusRequest = "\x1b[5n";
 constexpr std::string_view kStart = "\x1b[?25l\x1b[2J\x1b[H";
 // Cancels an image cut short (CAN, then a string terminator for terminals that wait for one).
@@ -50,7 +52,7 @@ constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
 struct DisplayState {
   DisplayKind kind = DisplayKind::none;
-  PictureScale scale;
+  PictureSizing sizing;
   FrameEncoder frames;
   // Surface changes not yet sent.
   ChangedArea pending;
@@ -65,6 +67,7 @@ DisplayState display;
 // The descriptor, for the signal handlers; -1 while closed.
 volatile sig_atomic_t display_fd = -1;
 volatile sig_atomic_t display_is_kitty = 0;
+volatile sig_atomic_t resized = 0;
 
 int Descriptor() {
   return display_fd;
@@ -119,46 +122,51 @@ void WriteAllBefore(std::int64_t deadline_ns) {
   }
 }
 
-// Asks the questions and reads the answers until the device attributes come, which every
-// terminal of the VT line sends and sends after the answers to the questions before.
-TerminalAnswers AskTerminal(bool ask_text_area) {
-  std::string questions(kKittyQuery);
-  if (ask_text_area) questions += kTextAreaQuery;
-  questions += kDeviceAttributesQuery;
-  const std::int64_t deadline_ns = ShowClockNowNs() + kAnswerTimeoutNs;
-  display.output = questions;
-  WriteAllBefore(deadline_ns);
-  TerminalAnswers answers;
-  while (!answers.device_attributes) {
-    const std::int64_t left_ns = deadline_ns - ShowClockNowNs();
-    if (left_ns <= 0) break;
-    pollfd wait{Descriptor(), POLLIN, 0};
-    if (poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1) > 0) ReadStatusAnswers(answers);
+// Reads what comes until `until_ns` at most.
+void ReadUntil(std::int64_t until_ns, std::string& into) {
+  const std::int64_t left_ns = until_ns - ShowClockNowNs();
+  if (left_ns <= 0) return;
+  pollfd wait{Descriptor(), POLLIN, 0};
+  if (poll(&wait, 1, static_cast<int>(left_ns / kNsPerMs) + 1) <= 0) return;
+  char buffer[4096];
+  while (true) {
+    const ssize_t got = read(Descriptor(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    into.append(buffer, static_cast<std::size_t>(got));
   }
-  return answers;
 }
 
+// Asks the terminal and sizes the picture for `requested` (none made: the terminal's own
+// graphics); false when it shows nothing here.
 bool Choose(std::optional<DisplayKind> requested) {
   winsize size{};
   ioctl(Descriptor(), TIOCGWINSZ, &size);
-  const bool pixels_known = size.ws_xpixel > 0 && size.ws_ypixel > 0;
-  TerminalAnswers answers;
-  if (requested != DisplayKind::blocks) answers = AskTerminal(!pixels_known);
-  display.kind = requested ? *requested : TerminalGraphics(answers);
-  if (display.kind == DisplayKind::none || size.ws_row == 0 || size.ws_col == 0) return false;
-
-  int width_px = pixels_known ? size.ws_xpixel : answers.text_area_width_px;
-  int height_px = pixels_known ? size.ws_ypixel : answers.text_area_height_px;
-  if (display.kind == DisplayKind::blocks) {
-    width_px = size.ws_col;
-    height_px = size.ws_row * kCellHeightPx;
-  } else if (display.kind == DisplayKind::sixel) {
-    // A sixel image leaves the cursor on the row below it, and one that reaches the last row
-    // scrolls the screen: the picture keeps clear of the last row.
-    height_px -= height_px / size.ws_row;
+  const WindowSize window{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+  // Half blocks are UTF-8 characters; a terminal of another character set shows other ones.
+  if (requested == DisplayKind::blocks &&
+      !LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+    return false;
   }
-  display.scale = FitPicture(width_px, height_px);
+  TerminalAnswers answers;
+  if (requested != DisplayKind::blocks) {
+    const std::int64_t asked_ns = ShowClockNowNs();
+    display.output += TerminalQuestions(
+        requested, InMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY")),
+        window.width_px > 0 && window.height_px > 0);
+    WriteAllBefore(asked_ns + kAnswerTimeoutNs);
+    answers = AwaitAnswers(AnswerChannel{ShowClockNowNs, ReadUntil}, asked_ns, display.unread);
+  }
+  const DisplayKind kind = requested ? *requested : TerminalGraphics(answers);
+  const std::optional<PictureSizing> sizing = SizePicture(kind, window, answers);
+  if (!sizing) return false;
+  display.kind = kind;
+  display.sizing = *sizing;
   return true;
+}
+
+void OnResize(int) {
+  resized = 1;
 }
 
 bool TerminalTakesFrames() {
@@ -171,7 +179,7 @@ bool TerminalTakesFrames() {
 bool Open() {
   const std::optional<DisplayKind> requested = RequestedTerminalDisplay(posix::RequestedDisplay());
   if (requested == DisplayKind::none) return false;
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = fcntl(posix::TerminalDescriptor(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
   display = DisplayState{};
   display_fd = fd;
@@ -183,15 +191,18 @@ bool Open() {
     return false;
   }
   display_is_kitty = display.kind == DisplayKind::kitty ? 1 : 0;
-  display.frames = StartFrames(display.kind, display.scale);
+  display.frames = StartFrames(display.kind, display.sizing);
   display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
   Send(kStart);
+  resized = 0;
+  signal(SIGWINCH, OnResize);
   return true;
 }
 
 // Takes the picture away and shows the cursor again.
 void Close() {
   if (display_fd < 0) return;
+  signal(SIGWINCH, SIG_DFL);
   std::string leaving;
   // What is still unwritten of a frame is dropped; the part already written is cancelled.
   if (display.output_written > 0) leaving += kCancelImage;
@@ -230,9 +241,40 @@ void Present() {
   WriteSome();
 }
 
+// The screen cleared and the whole picture to be sent anew, what was left of a frame dropped.
+void StartOver() {
+  display.output.clear();
+  display.output_written = 0;
+  display.awaiting_answer = false;
+  display.frames = StartFrames(display.kind, display.sizing);
+  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+  Send(kStart);
+}
+
+// The window was resized: the terminal is asked again (the largest sixel image may follow the
+// window), the picture sized anew and sent whole on a cleared screen, since terminals crop or
+// erase their images on a resize. A window too small for any picture keeps the size before.
+void Resize() {
+  resized = 0;
+  const std::string cancel(display.output_written > 0 ? kCancelImage : "");
+  display.output = cancel;
+  display.output_written = 0;
+  const DisplayKind kind = display.kind;
+  const PictureSizing sizing = display.sizing;
+  if (!Choose(kind)) {
+    display.kind = kind;
+    display.sizing = sizing;
+  }
+  StartOver();
+}
+
 // Writes what the terminal takes without waiting, reads its answers, and sends the changes that
-// waited for an answer.
+// waited for an answer. True after a resize, for the whole surface to be shown.
 bool ServiceEvents() {
+  if (resized != 0) {
+    Resize();
+    return true;
+  }
   const bool written = WriteSome();
   TerminalAnswers answers;
   if (ReadStatusAnswers(answers)) display.awaiting_answer = false;
@@ -247,30 +289,34 @@ int RefreshHz() {
   return kRefreshHz;
 }
 
-// Ends any image under way, clears the screen and shows the cursor. Async-signal-safe. The
-// descriptor is made blocking, so that all of it goes out.
+// Ends any image under way, clears the screen and shows the cursor. Async-signal-safe. A terminal
+// that takes nothing (stopped by XOFF) is waited for a bounded time, never by a blocking write.
 void LeaveOnSignal() {
   const int fd = display_fd;
   if (fd < 0) return;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const auto put = [fd](std::string_view bytes) {
-    if (write(fd, bytes.data(), bytes.size()) < 0) return;
+    while (!bytes.empty()) {
+      const ssize_t written = write(fd, bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        continue;
+      }
+      if (written < 0 && errno == EINTR) continue;
+      pollfd wait{fd, POLLOUT, 0};
+      if (written == 0 || errno != EAGAIN || poll(&wait, 1, kLeavingOnSignalTimeoutMs) <= 0) return;
+    }
   };
+  const int saved_errno = errno;
   put(kCancelImage);
   if (display_is_kitty != 0) put(kKittyDeleteImages);
   put(kLeave);
+  errno = saved_errno;
 }
 
 // After a stop the shell has had the screen: what was left of a frame (cancelled at the stop) is
 // dropped, and the screen is cleared and sent whole again.
 void TakeTerminalBack() {
-  fcntl(Descriptor(), F_SETFL, fcntl(Descriptor(), F_GETFL) | O_NONBLOCK);
-  display.output.clear();
-  display.output_written = 0;
-  display.awaiting_answer = false;
-  display.frames = StartFrames(display.kind, display.scale);
-  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
-  Send(kStart);
+  StartOver();
 }
 
 // The answers to the status requests arrive on the descriptor; the output waiting to be written

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The show in the terminals people use, each on an X server of its own, up to a moment or two
+# well inside long pauses; there the picture must show what the capture tool's still of that
+# moment shows, within 1% per channel (sixel colours are given in whole percent), then SIGTERM
+# ends the program. The terminals:
+# - big: an xterm of 200x61 cells of 8x16 (1600x976 px), which takes sixel images of 1000x1000
+#   px at most: the picture at 1x at the top left, at the complete title card and the first
+#   caption card;
+# - resize: a 120x40 xterm made larger, then smaller, after the title card's first moment: at
+#   the complete title card the whole picture stands again at the top left;
+# - hidden: an 80x24 xterm behind a relay that tells no pixels and passes no question for the
+#   cell size or the text area: the picture at a third, which surely fits, at the complete
+#   title card;
+# - mlterm, konsole (kitty chosen), konsole-sixel (INTRO_DISPLAY=sixel) and kitty: the picture
+#   at the top left of the text area (found in the screenshot, below the terminal's own menus
+#   and beside its scroll bar) at the complete title card and the first caption card.
+# Usage: terminal_picture_test.sh INTRO INTRO_CAPTURE COMPARE_WINDOW_SHOT PTY_RELAY TERMINAL
+source "$(dirname "$0")/e2e_lib.sh"
+pane_screen() {
+  echo "(a terminal on the X server)"
+}
+intro=$1
+intro_capture=$2
+compare_window_shot=$3
+pty_relay=$4
+terminal=$5
+
+# start_in_terminal COMMAND...: runs the terminal command given, whose last word is its option
+# for the program to run, with the program through pane_runner.sh, no display of its own; sets
+# `start_us` and `pid`.
+start_in_terminal() {
+  "$@" bash -c 'exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"' - \
+    "$e2e_dir/pane_runner.sh" "$pane_dir" "${program[@]}" >"$work/terminal.log" 2>&1 &
+  wait_until 60 test -s "$pane_dir/start_us" ||
+    fail "the program did not start in the terminal: $(cat "$work/terminal.log")"
+  start_us=$(<"$pane_dir/start_us")
+  pid=$(<"$pane_dir/pid")
+}
+
+xterm_command=(xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340'
+  -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*internalBorder: 0'
+  -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*cursorBlink: false')
+
+capture_show "$intro_capture"
+title_ms=$(($(call_ms 4 end) - 2500))
+caption_ms=$(($(call_ms 8 start) + 2500))
+first_title_ms=$(($(call_ms 4 start) + 3000))
+moments=("$title_ms" "$caption_ms")
+place=(find find)
+scale=1
+program=("$intro")
+case $terminal in
+  big)
+    start_xvfb 1700x1100x24
+    terminal_command=("${xterm_command[@]}" -fn 8x16 -geometry 200x61+0+0 -e)
+    place=(0 0)
+    ;;
+  resize)
+    start_xvfb 1400x1100x24
+    terminal_command=("${xterm_command[@]}" -geometry 120x40+0+0 -e)
+    moments=("$title_ms")
+    place=(0 0)
+    ;;
+  hidden)
+    start_xvfb 1024x768x24
+    terminal_command=("${xterm_command[@]}" -geometry 80x24+0+0 -e)
+    program=("$pty_relay" --hide-pixels -- "$intro")
+    moments=("$title_ms")
+    place=(0 0)
+    scale=1/3
+    ;;
+  mlterm)
+    start_xvfb 1024x768x24
+    terminal_command=(mlterm --geometry 120x40+0+0 -e)
+    ;;
+  konsole | konsole-sixel)
+    start_xvfb 1400x1000x24
+    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+    terminal_command=(konsole --nofork -e)
+    [ "$terminal" = konsole-sixel ] && program=(env INTRO_DISPLAY=sixel "$intro")
+    ;;
+  kitty)
+    start_xvfb 1400x1000x24
+    export LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$work
+    terminal_command=(kitty --config NONE -o remember_window_size=no
+      -o initial_window_width=1000 -o initial_window_height=800 -e)
+    ;;
+  *) fail "no such terminal: $terminal" ;;
+esac
+still_arguments=()
+for ms in "${moments[@]}"; do still_arguments+=(--still "$ms"); done
+capture_show "$intro_capture" "${still_arguments[@]}"
+
+start_in_terminal "${terminal_command[@]}"
+if [ "$terminal" = resize ]; then
+  window=$(xdotool search --class xterm | head -n 1)
+  sleep_until_ms "$first_title_ms"
+  xdotool windowsize "$window" 1300 1000
+  sleep 1
+  xdotool windowsize "$window" 700 520
+fi
+
+for ms in "${moments[@]}"; do
+  sleep_until_ms "$ms"
+  late_ms=$(($(ms_since_start) - ms))
+  [ "$late_ms" -le 1000 ] || fail "the screenshot at $ms ms came $late_ms ms late"
+  screenshot "$work/shot-$ms.ppm"
+  "$compare_window_shot" "$work/shot-$ms.ppm" "$capture_dir/still-$ms.png" "${place[@]}" \
+    "$scale" --tolerance 2 || fail "the $terminal terminal does not show the still of $ms ms"
+  echo "the $terminal terminal shows the still of $ms ms"
+done
+kill -TERM "$pid"
+wait_for_exit 10
+exit 0
