@@ -780,6 +780,34 @@ TEST(CaptureProgram, AFailedWriteLeavesTheTargetAsItWas) {
   }
 }
 
+// On a terminal the progress line of a recording that fails stops where it failed and the
+// failure follows on a line of its own; no line claims the end.
+TEST(CaptureProgram, TheProgressLineOfAFailedRecordingStopsWhereItFailed) {
+  if (!OnPath("script")) GTEST_SKIP() << "script is not on PATH";
+  const fs::path dir = WorkRoot() / "progress";
+  fs::create_directories(dir);
+  const fs::path terminal = dir / "terminal";
+  const std::string capture =
+      ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --time 12:34:56.78 --graphics-only --out " +
+      ShellQuoted(dir / "out") + " --video " + ShellQuoted(dir / "show.mp4");
+  const std::string inner = "trap '' XFSZ; ulimit -f 2000; exec " + capture;
+  const std::string command = "script -qfec " + ShellQuoted("sh -c " + ShellQuoted(inner)) +
+                              " /dev/null >" + ShellQuoted(terminal) + " </dev/null";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  const std::string shown = ReadFile(terminal);
+  std::vector<std::pair<int, int>> progress;
+  const std::regex step(R"(intro-capture: video (\d+) s / (\d+) s)");
+  for (auto at = std::sregex_iterator(shown.begin(), shown.end(), step);
+       at != std::sregex_iterator(); ++at)
+    progress.emplace_back(std::stoi((*at)[1]), std::stoi((*at)[2]));
+  ASSERT_FALSE(progress.empty()) << shown;
+  EXPECT_LT(progress.back().first, progress.back().second) << shown;
+  EXPECT_EQ(shown.find(" frames"), std::string::npos) << shown;
+  const std::string failure = "\nintro-capture: cannot write " + (dir / "show.mp4").string() +
+                              ": writing failed: File too large";
+  EXPECT_NE(shown.find(failure), std::string::npos) << shown;
+}
+
 // SIGINT, SIGTERM or SIGHUP while a video is written removes the unfinished file, leaves the
 // file of the target's name as it was, says so in one line and ends the program by the signal.
 TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {

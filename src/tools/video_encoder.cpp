@@ -65,10 +65,11 @@ Codec CodecFor(VideoFormat format) {
 }
 
 // The encoders split their work among a fixed number of threads, never one found from the
-// machine: H.264 in particular decides differently with another number, so one command line
-// gives the same bytes on any machine only with the same number everywhere.
+// machine: H.264 decides differently with another number, so one command line gives the same
+// bytes on any machine only with the same number everywhere. VP9 in real-time mode gives other
+// bytes from run to run with more than one thread, however many, so it has one.
 int EncoderThreads(VideoFormat format) {
-  return KeepsColourNumbers(format) ? 1 : 4;
+  return KeepsColourNumbers(format) || format == VideoFormat::kWebm ? 1 : 4;
 }
 
 // A key frame at least this often, in frames encoded, so that a player can seek in an .avi.
