@@ -300,6 +300,18 @@ TEST(DocsAgree, TheDisplaysIntroDisplayNamesAreTheSameInHelpTheManualAndTheTermi
   EXPECT_EQ(page, manual);
 }
 
+TEST(DocsAgree, TheVideoFormatsAreTheSameInTheCaptureToolsHelpAndTheRecordingPage) {
+  const std::string help = Output(ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --help");
+  const std::set<std::string> in_help = Matches(Section(help, "  --video FILE", "\n  --"),
+                                                std::regex(R"([\s,(](\.[a-z][a-z0-9]*)\b)"));
+  EXPECT_TRUE(in_help.count(".mp4") && in_help.count(".gif")) << "no formats read from --help";
+  // On the page, each format is a bullet of its own: "- `.webm`: ...", "- `.mp4` ... or `.mkv`".
+  const std::set<std::string> on_page =
+      Matches(Section(ReadFile(kProject / "docs/recording.md"), "## Videos", "\n## "),
+              std::regex(R"(`(\.[a-z0-9]+)`)"));
+  EXPECT_EQ(on_page, in_help);
+}
+
 // --- The pictures, the preview and the timeline ---
 
 // The value following `option` in a command line, if it is there.
