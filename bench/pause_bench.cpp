@@ -1,10 +1,10 @@
 // Measures the real Pause: how late it returns for 1, 10, 50 and 100 ms (median and 99th
 // percentile), and the processor time it takes while pausing, with the window open when a display
-// is there (run it under Xvfb for the figures in the README).
-#include <sys/resource.h>
-
+// is there (run it under Xvfb for the figures in the README). Built for Windows too, as
+// build-windows/pause_bench.exe.
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "platform/backend.h"
@@ -15,11 +15,11 @@
 
 namespace {
 
+// The process's processor time, which MinGW-w64's POSIX layer gives on Windows too.
 double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  timespec used{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 double Percentile(std::vector<double> values, double fraction) {

@@ -677,6 +677,21 @@ TEST(CapturePictures, StillsInTheReportShowItsTextScreenAsTheTextModeShowedIt) {
   EXPECT_TRUE(lit.pixels == expected);
 }
 
+// The report's first pause ends at 3000 ms, a refresh, with the next line written then: the
+// still at 3000 ms shows it, as does the one just before the next refresh; the one before shows
+// the screen of the pause.
+TEST(CapturePictures, AReportStillShowsWhatIsWrittenAtItsRefresh) {
+  const Capture& capture = CaptureOnce(
+      "report-refresh",
+      {"--time", "12:34:56.78", "--still", "2999", "--still", "3000", "--still", "3016"});
+  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  const auto shown = [&capture](std::int64_t ms) {
+    return ReadPicture(capture.dir / StillName(ms)).pixels;
+  };
+  EXPECT_TRUE(shown(3000) == shown(3016));
+  EXPECT_FALSE(shown(3000) == shown(2999));
+}
+
 TEST(CaptureProgram, AnOutputThatCannotBeWrittenFailsWithOneNamingIt) {
   // A file where the directory should go, a directory where a picture should go, and a file
   // where the video's directory should go.
@@ -763,6 +778,34 @@ TEST(CaptureProgram, AFailedWriteLeavesTheTargetAsItWas) {
         << messages[0];
     EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
   }
+}
+
+// On a terminal the progress line of a recording that fails stops where it failed and the
+// failure follows on a line of its own; no line claims the end.
+TEST(CaptureProgram, TheProgressLineOfAFailedRecordingStopsWhereItFailed) {
+  if (!OnPath("script")) GTEST_SKIP() << "script is not on PATH";
+  const fs::path dir = WorkRoot() / "progress";
+  fs::create_directories(dir);
+  const fs::path terminal = dir / "terminal";
+  const std::string capture =
+      ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --time 12:34:56.78 --graphics-only --out " +
+      ShellQuoted(dir / "out") + " --video " + ShellQuoted(dir / "show.mp4");
+  const std::string inner = "trap '' XFSZ; ulimit -f 2000; exec " + capture;
+  const std::string command = "script -qfec " + ShellQuoted("sh -c " + ShellQuoted(inner)) +
+                              " /dev/null >" + ShellQuoted(terminal) + " </dev/null";
+  EXPECT_NE(std::system(command.c_str()), 0);
+  const std::string shown = ReadFile(terminal);
+  std::vector<std::pair<int, int>> progress;
+  const std::regex step(R"(intro-capture: video (\d+) s / (\d+) s)");
+  for (auto at = std::sregex_iterator(shown.begin(), shown.end(), step);
+       at != std::sregex_iterator(); ++at)
+    progress.emplace_back(std::stoi((*at)[1]), std::stoi((*at)[2]));
+  ASSERT_FALSE(progress.empty()) << shown;
+  EXPECT_LT(progress.back().first, progress.back().second) << shown;
+  EXPECT_EQ(shown.find(" frames"), std::string::npos) << shown;
+  const std::string failure = "\nintro-capture: cannot write " + (dir / "show.mp4").string() +
+                              ": writing failed: File too large";
+  EXPECT_NE(shown.find(failure), std::string::npos) << shown;
 }
 
 // SIGINT, SIGTERM or SIGHUP while a video is written removes the unfinished file, leaves the
@@ -1008,48 +1051,135 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, CaptureVideo,
                                            VideoCase{"avi", 1, "zmbv"}),
                          [](const auto& info) { return std::string(info.param.extension); });
 
-// The spiral's last squares and its palette flicker, in the formats of exact colours: every
-// frame decodes to the still of the instant it is shown from, the display's last refresh at or
-// before it, pixel for pixel. A gif shows the display at every 20 ms, an .avi at every refresh.
-class ExactVideo : public ::testing::TestWithParam<std::string> {};
+// A stretch recorded, each frame decoded and set beside the still of the instant it is shown
+// from (the display's last refresh at or before it): the exact formats show the still pixel for
+// pixel; the lossy ones keep each frame's colours within 8 of the still's on 95% of its pixels.
+struct StretchCase {
+  std::string extension;
+  const char* from_ms;
+  const char* to_ms;
+  int scale;
+  bool exact;
+  // WebM keeps times in whole ms: a frame's instant is then the refresh nearest its time.
+  bool times_in_ms;
+};
 
-TEST_P(ExactVideo, EveryFrameOfTheSpiralAndItsFlickerIsTheStillOfItsInstant) {
+void PrintTo(const StretchCase& stretch, std::ostream* out) {
+  *out << stretch.extension;
+}
+
+class StretchFrames : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
   if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
-  constexpr std::int64_t kFromMs = 282160;
-  const std::string extension = GetParam();
-  const fs::path video = WorkRoot() / ("flicker." + extension);
-  const Capture& recorded =
-      CaptureOnce("flicker-" + extension, {"--time", "12:34:56.78", "--from", "282160", "--to",
-                                           "286133.333", "--video", video.string()});
+  constexpr int kTolerance = 8;
+  constexpr double kShareWithinTolerance = 0.95;
+  const StretchCase& c = GetParam();
+  const fs::path video = WorkRoot() / ("flicker." + c.extension);
+  const Capture& recorded = CaptureOnce(
+      "flicker-" + c.extension,
+      {"--time", "12:34:56.78", "--from", c.from_ms, "--to", c.to_ms, "--video", video.string()});
   ASSERT_EQ(recorded.run.exit_code, 0) << recorded.run.standard_error;
   const ProbedVideo probed = ProbeVideo(video);
-  ASSERT_GT(probed.frame_s.size(), 150u);
+  ASSERT_GT(probed.frame_s.size(), 20u);
   // Each frame's instant in whole ms, rounded up: no refresh lies within the part of a ms added.
   std::vector<std::string> arguments{"--time", "12:34:56.78"};
   std::vector<std::int64_t> instants_ms;
   std::vector<int> frames;
   for (std::size_t frame = 0; frame < probed.frame_s.size(); ++frame) {
-    const std::int64_t at_us = kFromMs * 1000 + std::llround(probed.frame_s[frame] * 1e6);
+    std::int64_t at_us = std::stoll(c.from_ms) * 1000 + std::llround(probed.frame_s[frame] * 1e6);
+    if (c.times_in_ms) at_us = std::llround(std::llround(at_us * 60 / 1e6) * 1e6 / 60);
     instants_ms.push_back((at_us + 999) / 1000);
     arguments.insert(arguments.end(), {"--still", std::to_string(instants_ms.back())});
     frames.push_back(static_cast<int>(frame));
   }
-  const Capture& stills = CaptureOnce("flicker-stills-" + extension, arguments);
+  const Capture& stills = CaptureOnce("flicker-stills-" + c.extension, arguments);
   ASSERT_EQ(stills.run.exit_code, 0) << stills.run.standard_error;
   const std::vector<RgbFrame> decoded = DecodeFrames(video, probed, frames);
   ASSERT_EQ(decoded.size(), frames.size());
   for (std::size_t frame = 0; frame < decoded.size(); ++frame) {
     const std::vector<Rgb> expected =
         StillRgb(ReadPicture(stills.dir / StillName(instants_ms[frame])));
+    ASSERT_EQ(decoded[frame].size(), expected.size() * c.scale * c.scale);
     int differing = 0;
-    for (std::size_t pixel = 0; pixel < expected.size(); ++pixel)
-      differing += decoded[frame][pixel] == expected[pixel] ? 0 : 1;
-    EXPECT_EQ(differing, 0) << extension << " frame " << frame << " at " << instants_ms[frame]
-                            << " ms";
+    int beyond_tolerance = 0;
+    for (std::size_t pixel = 0; pixel < decoded[frame].size(); ++pixel) {
+      const std::size_t x = pixel % (640 * c.scale) / c.scale;
+      const std::size_t y = pixel / (640 * c.scale) / c.scale;
+      const Rgb& wanted = expected[y * 640 + x];
+      differing += decoded[frame][pixel] == wanted ? 0 : 1;
+      beyond_tolerance += ChannelDistance(decoded[frame][pixel], wanted) > kTolerance ? 1 : 0;
+    }
+    const std::string where = c.extension + " frame " + std::to_string(frame) + " at " +
+                              std::to_string(instants_ms[frame]) + " ms";
+    if (c.exact) {
+      EXPECT_EQ(differing, 0) << where;
+    } else {
+      EXPECT_LE(beyond_tolerance, decoded[frame].size() * (1 - kShareWithinTolerance)) << where;
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ExactFormats, ExactVideo, ::testing::Values("gif", "avi"),
+// The exact formats over the spiral's last squares and the whole flicker; the lossy ones over
+// half a second of the flicker, where every frame is new.
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormat, StretchFrames,
+    ::testing::Values(StretchCase{"gif", "282160", "286133.333", 1, true, false},
+                      StretchCase{"avi", "282160", "286133.333", 1, true, false},
+                      StretchCase{"mp4", "284000", "284500", 2, false, false},
+                      StretchCase{"webm", "284000", "284500", 2, false, true}),
+    [](const auto& info) { return info.param.extension; });
+
+// The whole programme in the exact formats, the report's text screen included: every frame
+// decodes to the still of its instant. Long (a whole show, and a still for each of its thousands
+// of frames): run by the test CaptureWholeShowExact of the long label.
+class WholeShowExact : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WholeShowExact, DISABLED_EveryFrameIsTheStillOfItsInstant) {
+  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  const std::string extension = GetParam();
+  const fs::path video = WorkRoot() / ("whole-exact." + extension);
+  const Capture& recorded =
+      CaptureOnce("whole-exact-" + extension, {"--time", "12:34:56.78", "--video", video.string()});
+  ASSERT_EQ(recorded.run.exit_code, 0) << recorded.run.standard_error;
+  const ProbedVideo probed = ProbeVideo(video);
+  ASSERT_GT(probed.frame_s.size(), 4000u);
+  std::vector<std::string> arguments{"--time", "12:34:56.78"};
+  std::vector<std::int64_t> instants_ms;
+  for (const double frame_s : probed.frame_s) {
+    instants_ms.push_back((std::llround(frame_s * 1e6) + 999) / 1000);
+    arguments.insert(arguments.end(), {"--still", std::to_string(instants_ms.back())});
+  }
+  const Capture& stills = CaptureOnce("whole-exact-stills-" + extension, arguments);
+  ASSERT_EQ(stills.run.exit_code, 0) << stills.run.standard_error;
+  // Decoded one frame at a time: the whole show at once would not fit in memory.
+  const std::string command = "ffmpeg -v error -nostdin -i " + ShellQuoted(video) +
+                              " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 -";
+  std::FILE* frames = popen(command.c_str(), "r");
+  ASSERT_NE(frames, nullptr);
+  std::vector<std::uint8_t> bytes(640 * 480 * 3);
+  std::size_t frame = 0;
+  int frames_differing = 0;
+  for (; std::fread(bytes.data(), 1, bytes.size(), frames) == bytes.size(); ++frame) {
+    ASSERT_LT(frame, instants_ms.size());
+    const std::vector<Rgb> expected =
+        StillRgb(ReadPicture(stills.dir / StillName(instants_ms[frame])));
+    int differing = 0;
+    for (std::size_t pixel = 0; pixel < expected.size(); ++pixel) {
+      const Rgb got{bytes[pixel * 3], bytes[pixel * 3 + 1], bytes[pixel * 3 + 2]};
+      differing += got == expected[pixel] ? 0 : 1;
+    }
+    frames_differing += differing == 0 ? 0 : 1;
+    EXPECT_EQ(differing, 0) << extension << " frame " << frame << " at " << instants_ms[frame]
+                            << " ms";
+  }
+  EXPECT_EQ(pclose(frames), 0);
+  EXPECT_EQ(frame, instants_ms.size());
+  std::cout << extension << ": " << frame << " frames, " << frames_differing
+            << " differing from the stills\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(ExactFormats, WholeShowExact, ::testing::Values("gif", "avi"),
                          [](const auto& info) { return info.param; });
 
 // During the flicker each refresh shows the next palette; a still between two refreshes shows

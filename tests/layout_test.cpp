@@ -35,6 +35,11 @@ const std::set<std::string> kBackendHeaders = {
     "platform/changed_tiles.h",     "platform/picture_layout.h",   "platform/pacing/pacing.h",
     "platform/pacing/show_clock.h", "platform/pacing/time_units.h"};
 
+// Windows' own headers, which only the Windows program's folder includes.
+const std::set<std::string> kWindowsHeaders = {"windows.h", "timeapi.h",         "mmsystem.h",
+                                               "dwmapi.h",  "shellscalingapi.h", "winuser.h"};
+const std::string kWindowsFolder = "platform/windows";
+
 struct FolderRule {
   // The folder, relative to src/; a rule for "platform/*" holds for every folder within platform/.
   std::string folder;
@@ -68,6 +73,8 @@ const std::vector<FolderRule>& Rules() {
       {"platform/pacing", {}, kPlainStandardHeaders, false},
       // A POSIX display plugs into the POSIX part through its seam.
       {"platform/*", Union(kBackendHeaders, {"platform/posix/display.h"}), {}, true},
+      // The Windows program is a backend of its own, the only one that includes Windows' headers.
+      {"platform/windows", kBackendHeaders, {}, true},
       // The capture tool draws the report's text screen with the show's own glyphs.
       {"tools",
        {"platform/backend.h", "platform/surface.h", "platform/machine_state.h",
@@ -109,6 +116,8 @@ TEST(Layout, EachFolderIncludesOnlyWhatItsRuleAllows) {
          it != std::sregex_iterator(); ++it) {
       const std::string header = (*it)[2];
       if ((*it)[1] == "<") {
+        EXPECT_TRUE(folder == kWindowsFolder || !kWindowsHeaders.contains(header))
+            << relative << " includes <" << header << ">, which only " << kWindowsFolder << " may";
         EXPECT_TRUE(rule->system_headers.empty() || rule->system_headers.contains(header))
             << relative << " includes <" << header << ">";
       } else {

@@ -39,8 +39,10 @@ struct Codec {
 
 // H.264 without B-frames: with them, an mp4 would give its last sample in decoding order, not the
 // last frame shown, the time left to the end, and the held last frame would come out short. VP9
-// in real-time mode at a quality at which every colour comes back within 4 of its own. An .avi is
-// ZMBV: the colour numbers and the palette of each frame, deflated, which decode back exactly.
+// lossless, in real-time mode: the converted frames come back as they went in, the palette
+// flicker too, and the whole programme takes no more room than at a quality that loses half the
+// flicker's pixels. An .avi is ZMBV: the colour numbers and the palette of each frame,
+// deflated, which decode back exactly.
 Codec CodecFor(VideoFormat format) {
   switch (format) {
     case VideoFormat::kMp4:
@@ -48,16 +50,12 @@ Codec CodecFor(VideoFormat format) {
       return {format == VideoFormat::kMp4 ? "mp4" : "matroska",
               "libx264",
               AV_PIX_FMT_YUV420P,
-              {{"preset", "veryfast"}, {"tune", "animation"}, {"crf", "20"}, {"bf", "0"}}};
+              {{"preset", "veryfast"}, {"tune", "animation"}, {"crf", "3"}, {"bf", "0"}}};
     case VideoFormat::kWebm:
       return {"webm",
               "libvpx-vp9",
               AV_PIX_FMT_YUV420P,
-              {{"deadline", "realtime"},
-               {"cpu-used", "8"},
-               {"row-mt", "1"},
-               {"crf", "24"},
-               {"b", "0"}}};
+              {{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"lossless", "1"}}};
     case VideoFormat::kAvi:
       return {"avi", "zmbv", AV_PIX_FMT_PAL8, {}};
     case VideoFormat::kGif:
@@ -67,10 +65,11 @@ Codec CodecFor(VideoFormat format) {
 }
 
 // The encoders split their work among a fixed number of threads, never one found from the
-// machine: H.264 in particular decides differently with another number, so one command line
-// gives the same bytes on any machine only with the same number everywhere.
+// machine: H.264 decides differently with another number, so one command line gives the same
+// bytes on any machine only with the same number everywhere. VP9 in real-time mode gives other
+// bytes from run to run with more than one thread, however many, so it has one.
 int EncoderThreads(VideoFormat format) {
-  return KeepsColourNumbers(format) ? 1 : 4;
+  return KeepsColourNumbers(format) || format == VideoFormat::kWebm ? 1 : 4;
 }
 
 // A key frame at least this often, in frames encoded, so that a player can seek in an .avi.
@@ -167,18 +166,6 @@ struct VideoEncoder::Output {
     }
   }
 
-  // A frame that repeats the one before, at `tick`.
-  void WriteEmptyFrame(std::int64_t tick) {
-    if (!failure.empty()) return;
-    av_packet_unref(packet);
-    packet->pts = packet->dts = tick;
-    packet->duration = 1;
-    av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-    packet->stream_index = stream->index;
-    const int written = av_interleaved_write_frame(muxer, packet);
-    if (written < 0) Fail("writing failed", written);
-  }
-
   // Hands the pending picture to the encoder, standing for `ticks`.
   void SendPending(std::int64_t ticks) {
     if (!failure.empty()) return;
@@ -213,8 +200,8 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
   out.scale = KeepsColourNumbers(video.format) ? 1 : video.scale;
   out.from_ns = from_ns;
   out.to_ns = to_ns;
-  // An .avi has a frame rate, not times: one tick a refresh, a refresh without a new picture an
-  // empty frame.
+  // An .avi has a frame rate, not times: one tick a refresh, the ticks a frame stands for
+  // after its own kept as frames that repeat it.
   out.ticks_per_second = video.format == VideoFormat::kGif   ? kGifTicksPerSecond
                          : video.format == VideoFormat::kAvi ? refresh_hz
                                                              : refresh_hz * kTicksPerRefresh;
@@ -327,9 +314,6 @@ std::string VideoEncoder::Finish() {
     if (flushed < 0) out.Fail("encoding failed", flushed);
     out.WritePackets();
   }
-  // An .avi's length is its count of frames: empty ones after the last hold it to the end.
-  if (out.format == VideoFormat::kAvi && end_tick - 1 > out.pending_tick)
-    out.WriteEmptyFrame(end_tick - 1);
   if (out.failure.empty()) {
     const int finished = av_write_trailer(out.muxer);
     if (finished < 0) out.Fail("writing failed", finished);

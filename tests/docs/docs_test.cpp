@@ -64,7 +64,8 @@ std::string WithoutCodeSpans(const std::string& line) {
 
 // The links and pictures of a page that lead within the project: those with no scheme.
 std::vector<Link> RelativeLinks(const std::string& markdown) {
-  static const std::regex kLink(R"(\]\(([^()\s]+)\))");
+  // Markdown's links and pictures, and HTML's, as in a row of pictures.
+  static const std::regex kLink(R"re((?:\]\(([^()\s]+)\))|(?:(?:src|href)="([^"]+)"))re");
   static const std::regex kScheme(R"(^[A-Za-z][A-Za-z0-9+.-]*:)");
   std::vector<Link> links;
   std::istringstream lines(markdown);
@@ -77,7 +78,7 @@ std::vector<Link> RelativeLinks(const std::string& markdown) {
     const std::string text = WithoutCodeSpans(line);
     for (auto found = std::sregex_iterator(text.begin(), text.end(), kLink);
          found != std::sregex_iterator(); ++found) {
-      const std::string target = (*found)[1];
+      const std::string target = (*found)[1].matched ? (*found)[1] : (*found)[2];
       if (std::regex_search(target, kScheme)) continue;
       const std::size_t hash = target.find('#');
       links.push_back({target.substr(0, hash),
@@ -133,6 +134,8 @@ TEST(DocsMarkdown, FindsTheLinksThatLeadWithinTheProject) {
       {"`[not](a-link.md)` but [this](one.md)", {{"one.md", ""}}},
       {"```\n[inside](a-fence.md)\n```\n[after](it.md)", {{"it.md", ""}}},
       {"| [a](x.md) | [b](y.md#z) |", {{"x.md", ""}, {"y.md", "z"}}},
+      {"<img src=\"docs/a.gif\" width=\"256\"> <a href=\"https://example.org\">x</a>",
+       {{"docs/a.gif", ""}}},
   };
   for (const Case& c : cases) {
     std::vector<std::pair<std::string, std::string>> found;
@@ -174,6 +177,64 @@ TEST(DocsLinks, EveryRelativeLinkOfTheReadmeAndTheDocsResolves) {
       if (link.anchor.empty()) continue;
       ASSERT_EQ(target.extension(), ".md") << where;
       EXPECT_TRUE(HeadingAnchors(ReadFile(target)).count(link.anchor)) << where;
+    }
+  }
+}
+
+// The code spans of a page outside its code blocks.
+std::vector<std::string> CodeSpans(const std::string& markdown) {
+  std::vector<std::string> spans;
+  std::istringstream lines(markdown);
+  bool in_fence = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (IsFence(line)) in_fence = !in_fence;
+    if (in_fence || IsFence(line)) continue;
+    static const std::regex kSpan("`([^`]+)`");
+    for (auto found = std::sregex_iterator(line.begin(), line.end(), kSpan);
+         found != std::sregex_iterator(); ++found)
+      spans.push_back((*found)[1]);
+  }
+  return spans;
+}
+
+// A code span that names a file or folder of the sources: a relative path, not one the build
+// makes, written from the project's root, from src/ or from src/platform/.
+bool NamesASourcePath(const std::string& span) {
+  static const std::regex kPath(R"([A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]+)+/?)");
+  return std::regex_match(span, kPath) && !span.starts_with("build");
+}
+
+TEST(DocsMarkdown, TellsTheSourcePathsAPageNames) {
+  const std::vector<std::pair<std::string, bool>> cases{
+      {"src/platform/backend.h", true},
+      {"platform/sdl/", true},
+      {"posix/display.h", true},
+      {".ci/run", true},
+      {"build-web/intro.html", false},
+      {"/usr/games", false},
+      {"tests/*_test.cpp", false},
+      {"xterm -ti vt340", false},
+      {"backend.h", false},
+  };
+  for (const auto& [span, names_path] : cases)
+    EXPECT_EQ(NamesASourcePath(span), names_path) << span;
+}
+
+TEST(DocsLinks, EveryFileAndFolderAndEveryQualifiedNameThePagesNameExists) {
+  std::string sources;
+  for (const auto& entry : fs::recursive_directory_iterator(kProject / "src"))
+    if (entry.is_regular_file()) sources += ReadFile(entry.path());
+  static const std::regex kQualifiedName(R"([a-z_]+::([A-Za-z_][A-Za-z0-9_]*))");
+  for (const fs::path& page : Pages()) {
+    for (const std::string& span : CodeSpans(ReadFile(page))) {
+      std::smatch name;
+      if (std::regex_match(span, name, kQualifiedName)) {
+        EXPECT_NE(sources.find(name[1]), std::string::npos) << page.filename() << " names " << span;
+      }
+      if (!NamesASourcePath(span)) continue;
+      EXPECT_TRUE(fs::exists(kProject / span) || fs::exists(kProject / "src" / span) ||
+                  fs::exists(kProject / "src/platform" / span))
+          << page.filename() << " names " << span;
     }
   }
 }
@@ -220,7 +281,13 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
   return found;
 }
 
-TEST(DocsAgree, TheDisplaysIntroDisplayNamesAreTheSameInTheManualAndTheTerminalPage) {
+TEST(DocsAgree, TheDisplaysIntroDisplayNamesAreTheSameInHelpTheManualAndTheTerminalPage) {
+  // In --help, one line: "INTRO_DISPLAY=window, sixel, kitty or blocks chooses the display."
+  std::smatch listed;
+  const std::string help = Output(ShellQuoted(INTRO_PROGRAM) + " --help");
+  ASSERT_TRUE(std::regex_search(help, listed, std::regex(R"(INTRO_DISPLAY=([a-z, ]+) chooses)")));
+  const std::string names = std::regex_replace(std::string(listed[1]), std::regex(" or "), ", ");
+  const std::set<std::string> in_help = Matches(names, std::regex("([a-z]+)"));
   // In the manual, each display is a tagged paragraph under the variable's description.
   const std::set<std::string> manual =
       Matches(Section(ReadFile(kProject / "packaging/intro.6demo"), "chooses the display", ".PP"),
@@ -229,7 +296,20 @@ TEST(DocsAgree, TheDisplaysIntroDisplayNamesAreTheSameInTheManualAndTheTerminalP
       Matches(Section(ReadFile(kProject / "docs/terminal.md"), "## Choosing the display", "\n## "),
               std::regex(R"(\n\| `([a-z]+)` \|)"));
   EXPECT_EQ(manual, (std::set<std::string>{"window", "sixel", "kitty", "blocks"}));
+  EXPECT_EQ(in_help, manual);
   EXPECT_EQ(page, manual);
+}
+
+TEST(DocsAgree, TheVideoFormatsAreTheSameInTheCaptureToolsHelpAndTheRecordingPage) {
+  const std::string help = Output(ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --help");
+  const std::set<std::string> in_help = Matches(Section(help, "  --video FILE", "\n  --"),
+                                                std::regex(R"([\s,(](\.[a-z][a-z0-9]*)\b)"));
+  EXPECT_TRUE(in_help.count(".mp4") && in_help.count(".gif")) << "no formats read from --help";
+  // On the page, each format is a bullet of its own: "- `.webm`: ...", "- `.mp4` ... or `.mkv`".
+  const std::set<std::string> on_page =
+      Matches(Section(ReadFile(kProject / "docs/recording.md"), "## Videos", "\n## "),
+              std::regex(R"(`(\.[a-z0-9]+)`)"));
+  EXPECT_EQ(on_page, in_help);
 }
 
 // --- The pictures, the preview and the timeline ---

@@ -1,8 +1,8 @@
 // The real program's pacing of an open display, on the system's monotonic clock, with a display
 // of the test's own that counts what it is asked to show: the drawing before a pause is shown as
 // the pause begins, drawing right after a pause waits for a refresh to pass, and drawing that runs
-// on without a pause is shown at the refreshes it runs past, no more often. The bounds leave room
-// for a loaded machine.
+// on without a pause is shown at the refreshes it runs past, no more often, and palette writes wait
+// for the display's refreshes. The bounds leave room for a loaded machine.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "platform/graph.h"
 #include "platform/pause.h"
 #include "platform/posix/display.h"
+#include "platform/surface.h"
 
 namespace intro {
 namespace {
@@ -48,9 +49,27 @@ TEST(RealPause, DrawingBetweenPausesIsShownAtTheRefreshesItRunsPast) {
   EXPECT_GE(presents, 1 + 1);
   EXPECT_LE(presents, 1 + 4);
 
+  // What the drawing changed since it was last shown is shown as the pause begins.
+  PutPixel(30, 30, 4);
   const int before_pause = presents;
   Pause(1);
-  EXPECT_EQ(presents, before_pause + 1) << "the drawing since the last refresh, at the pause";
+  EXPECT_TRUE(Graphics().changed_tiles.Empty());
+  EXPECT_LE(presents, before_pause + 1);
+
+  // Each write to a palette entry after the first waits for the next refresh of the 60 Hz grid:
+  // eleven of them wait through ten refreshes and a part of one (less what the wake before them
+  // was late by), and eleven at most.
+  const int before_palette = presents;
+  const auto palette_start = std::chrono::steady_clock::now();
+  for (std::int16_t colour = 1; colour <= 12; ++colour)
+    SetPalette(1, colour);
+  const double palette_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - palette_start)
+          .count();
+  EXPECT_GE(palette_ms, 9.5 * 1000.0 / 60);
+  EXPECT_LT(palette_ms, 11 * 1000.0 / 60 + 30);
+  EXPECT_GE(presents - before_palette, 11)
+      << "each palette set is shown at the refresh it waited for";
   backend::CloseDisplay();
 }
 

@@ -34,7 +34,9 @@ std::int64_t CarriedLatenessNs(std::int64_t woke_ns, std::int64_t deadline_ns);
 
 // The pacing state of one program. Each pause counts from its own call, less the lateness of the
 // wake before it, so that late wakes do not add up over a show; the drawing between pauses is
-// not made up for. A display shows the surface at each pause and each refresh wait, and drawing
+// not made up for. The old machine's busy wait was never late, so it counted from the call alone;
+// here a pause may end that much sooner than its length, and a run of pauses never ends sooner
+// than their lengths added up. A display shows the surface at each pause and each refresh wait, and drawing
 // that runs on without a pause is shown at the first refresh it runs past, so that the time the
 // drawing takes is not lengthened by showing it more often.
 class Pacing {
