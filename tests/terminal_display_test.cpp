@@ -554,7 +554,8 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
       if (std::string_view(step.what) == "red turned green") colours[4] = ColourValueToRgb(2);
       const std::string frame = EncodeFrame(encoder, surface.data(), colours, step.changed);
       screen.pixels_written = 0;
-      // One image a frame: mlterm stops drawing after some thousands of small images.
+      // Adjacent changed rows share an image (each step changes one run of rows): mlterm stops
+      // drawing after some thousands of images of a row each.
       EXPECT_EQ(frame.find("\x1bP"), frame.rfind("\x1bP")) << step.what;
       DecodeSixelFrame(frame, screen, sizing.column_width_px, sizing.row_height_px);
       ASSERT_EQ(screen.pixels_written_off_screen, 0);

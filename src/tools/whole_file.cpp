@@ -66,15 +66,28 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);
 }
 
+// Holds the ending signals back while it lives: a signal that comes meanwhile is handled after.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal_number : kEndingSignals)
+      sigaddset(&ending, signal_number);
+    sigprocmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // Sets the file in the making with the ending signals held, so that the handler never sees half
 // a name.
 void SetUnfinished(const std::filesystem::path& temporary, const std::filesystem::path& target) {
-  sigset_t ending;
-  sigset_t before;
-  sigemptyset(&ending);
-  for (const int signal_number : kEndingSignals)
-    sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, &before);
+  const EndingSignalsHeld held;
   const std::string temporary_name = temporary.string();
   const std::string target_name = target.string();
   if (temporary_name.size() < kLongestName && target_name.size() < kLongestName) {
@@ -84,7 +97,6 @@ void SetUnfinished(const std::filesystem::path& temporary, const std::filesystem
     unfinished_path[0] = '\0';
     unfinished_target[0] = '\0';
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The mode a newly made file gets: what the umask leaves of rw-rw-rw-.
@@ -129,20 +141,18 @@ WholeFile::~WholeFile() {
 std::string WholeFile::Begin() {
   const std::filesystem::path folder = target_.parent_path();
   std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
-  // Held from before the name exists, so that a signal in between leaves nothing behind.
-  sigset_t ending;
-  sigset_t before;
-  sigemptyset(&ending);
-  for (const int signal_number : kEndingSignals)
-    sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, &before);
-  const int fd = mkstemp(pattern.data());
-  const int made_errno = errno;
-  if (fd >= 0) {
-    temporary_ = pattern;
-    SetUnfinished(temporary_, target_);
+  int fd = -1;
+  int made_errno = 0;
+  {
+    // Held from before the name exists, so that a signal in between leaves nothing behind.
+    const EndingSignalsHeld held;
+    fd = mkstemp(pattern.data());
+    made_errno = errno;
+    if (fd >= 0) {
+      temporary_ = pattern;
+      SetUnfinished(temporary_, target_);
+    }
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
   if (fd < 0) return std::strerror(made_errno);
   const bool moded = fchmod(fd, NewFileMode()) == 0;
   const int mode_errno = errno;

@@ -13,29 +13,35 @@
 namespace intro::terminal_display {
 namespace {
 
-// One image of the cells that changed, from the first text row that changed to the last, placed
-// at its top-left cell; where the cells are not known, one image of the whole picture from the
-// top-left corner. One image a frame: mlterm (3.9), sent some thousands of small images (one a
-// text row), draws no more of them and shows control sequences as text.
+// For each run of adjacent text rows that changed, one image of the cells that changed in them,
+// placed at its top-left cell; where the cells are not known, one image of the whole picture from
+// the top-left corner. One image a run, not a row: mlterm (3.9), sent an image for each changed
+// row, stops drawing after some thousands of them and shows control sequences as text.
 std::string EncodeSixelCells(const IndexedPicture& shown, const Colours& colours,
                              const PictureSizing& sizing, int row_height_px,
                              const std::vector<ChangedSpan>& rows) {
   const int column_px = sizing.column_width_px;
-  PixelBox box{0, 0, shown.width_px, shown.height_px};
-  if (column_px > 0) {
-    int left_px = shown.width_px;
-    int right_px = 0;
-    for (const ChangedSpan& row : rows) {
-      left_px = std::min(left_px, row.left_px);
-      right_px = std::max(right_px, row.right_px);
-    }
-    box = PixelBox{left_px / column_px * column_px, rows.front().group * row_height_px,
-                   std::min((right_px / column_px + 1) * column_px, shown.width_px),
-                   std::min((rows.back().group + 1) * row_height_px, shown.height_px)};
+  if (column_px == 0) {
+    return "\x1b[1;1H" + EncodeSixelImage(shown, colours, {0, 0, shown.width_px, shown.height_px});
   }
-  return "\x1b[" + std::to_string(column_px == 0 ? 1 : rows.front().group + 1) + ';' +
-         std::to_string(column_px == 0 ? 1 : box.left_px / column_px + 1) + 'H' +
-         EncodeSixelImage(shown, colours, box);
+  std::string frame;
+  for (std::size_t first = 0; first < rows.size();) {
+    int left_px = rows[first].left_px;
+    int right_px = rows[first].right_px;
+    std::size_t next = first + 1;
+    for (; next < rows.size() && rows[next].group == rows[next - 1].group + 1; ++next) {
+      left_px = std::min(left_px, rows[next].left_px);
+      right_px = std::max(right_px, rows[next].right_px);
+    }
+    const PixelBox box{left_px / column_px * column_px, rows[first].group * row_height_px,
+                       std::min((right_px / column_px + 1) * column_px, shown.width_px),
+                       std::min((rows[next - 1].group + 1) * row_height_px, shown.height_px)};
+    frame += "\x1b[" + std::to_string(rows[first].group + 1) + ';' +
+             std::to_string(box.left_px / column_px + 1) + 'H' +
+             EncodeSixelImage(shown, colours, box);
+    first = next;
+  }
+  return frame;
 }
 
 }  // namespace

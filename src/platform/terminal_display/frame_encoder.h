@@ -1,7 +1,8 @@
 // Frames for the terminal: what the terminal was last sent, and the bytes that bring it from
 // there to the surface as it stands, in the display's protocol and at its scale. A sixel frame is
-// one opaque image of the cells that changed, placed at its top-left cell (where the cells are
-// not known, the whole picture from the top-left corner).
+// an opaque image of the cells that changed for each run of adjacent text rows that changed,
+// placed at its top-left cell (where the cells are not known, the whole picture from the top-left
+// corner).
 #pragma once
 
 #include <cstdint>
