@@ -579,6 +579,49 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
   }
 }
 
+// After a resize the picture is sized anew (a window too small for any keeps the size before) and
+// the next frame sends all of it onto the cleared screen, though the surface has not changed
+// since the last frame sent at the size before.
+TEST(FrameEncoder, StartsAfreshWithTheWholePictureAtTheSizeThatFitsNow) {
+  const PictureSizing at_1x{{1, 1}, 6, 13};
+  const struct {
+    const char* what;
+    std::optional<PictureSizing> fitting;
+    PictureSizing expected;
+  } cases[] = {
+      {"made larger", PictureSizing{{2, 1}, 8, 16}, {{2, 1}, 8, 16}},
+      {"made smaller", PictureSizing{{1, 3}, 6, 10}, {{1, 3}, 6, 10}},
+      {"too small for any picture", std::nullopt, at_1x},
+      {"the same size", at_1x, at_1x},
+  };
+  std::vector<std::uint8_t> surface(kSurfaceWidthPx * kSurfaceHeightPx);
+  for (int x = 100; x < 300; ++x)
+    surface[200 * kSurfaceWidthPx + x] = 4;
+  const Colours colours = DefaultColours();
+  const ChangedArea whole{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+  for (const auto& each : cases) {
+    FrameEncoder before = StartFrames(DisplayKind::sixel, at_1x);
+    ASSERT_FALSE(EncodeFrame(before, surface.data(), colours, whole).empty());
+    FreshStart fresh = StartAfresh(DisplayKind::sixel, each.fitting, at_1x);
+    EXPECT_EQ(fresh.frames.sizing, each.expected) << each.what;
+    const PictureScale scale = each.expected.scale;
+    SixelScreen screen;
+    screen.width_px = ShownLength(kSurfaceWidthPx, scale);
+    screen.height_px = ShownLength(kSurfaceHeightPx, scale);
+    screen.registers.assign(static_cast<std::size_t>(screen.width_px) * screen.height_px, -1);
+    DecodeSixelFrame(EncodeFrame(fresh.frames, surface.data(), colours, fresh.pending), screen,
+                     each.expected.column_width_px, each.expected.row_height_px);
+    ASSERT_EQ(screen.pixels_written_off_screen, 0) << each.what;
+    for (int y = 0; y < screen.height_px; ++y) {
+      for (int x = 0; x < screen.width_px; ++x) {
+        ASSERT_EQ(screen.registers[static_cast<std::size_t>(y) * screen.width_px + x],
+                  ExpectedShownColour(surface, scale, x, y))
+            << each.what << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 std::string Base64Decode(const std::string& text) {
   const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;

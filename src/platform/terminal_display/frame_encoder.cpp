@@ -61,6 +61,12 @@ FrameEncoder StartFrames(DisplayKind kind, PictureSizing sizing) {
   return encoder;
 }
 
+FreshStart StartAfresh(DisplayKind kind, const std::optional<PictureSizing>& fitting,
+                       const PictureSizing& before) {
+  return {StartFrames(kind, fitting.value_or(before)),
+          ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1}};
+}
+
 std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const Colours& colours,
                         ChangedArea changed) {
   if (changed.Empty()) return {};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/terminal_display/shown_picture.h"
@@ -26,6 +27,15 @@ struct FrameEncoder {
 
 // An encoder for a terminal that shows nothing yet: its first frame sends every pixel.
 FrameEncoder StartFrames(DisplayKind kind, PictureSizing sizing);
+
+// A cleared screen's encoder and the changes to send first, the whole surface: at the start, after
+// a stop, and after a resize, at the sizing that fits now or, where none fits, the one before.
+struct FreshStart {
+  FrameEncoder frames;
+  ChangedArea pending;
+};
+FreshStart StartAfresh(DisplayKind kind, const std::optional<PictureSizing>& fitting,
+                       const PictureSizing& before);
 
 // The frame for the surface `pixels` (640x480 colour numbers) under `colours`, given the area
 // changed since the last frame; empty when nothing shown changes.
