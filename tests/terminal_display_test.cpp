@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -577,6 +578,35 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
       }
     }
   }
+}
+
+}  // namespace
+
+// Beside CellBox, for the failures to name the cells.
+void PrintTo(const CellBox& box, std::ostream* out) {
+  *out << "columns " << box.first_column << "-" << box.last_column << ", rows " << box.first_row
+       << "-" << box.last_row;
+}
+
+namespace {
+
+TEST(SixelImageCells, AdjacentChangedRowsShareAnImageUnlessItWouldCoverManyCellsForNothing) {
+  // Rows in pixels, cells of 6 pixels: columns 7 to 13 are cells 1 and 2.
+  const struct {
+    const char* what;
+    std::vector<ChangedSpan> rows;
+    std::vector<CellBox> images;
+  } cases[] = {
+      {"one row", {{3, 7, 13}}, {{1, 2, 3, 3}}},
+      {"rows one above the other", {{3, 60, 120}, {4, 60, 125}, {5, 66, 120}}, {{10, 20, 3, 5}}},
+      {"rows a little apart", {{5, 0, 59}, {6, 30, 89}}, {{0, 14, 5, 6}}},
+      {"rows not adjacent", {{2, 0, 5}, {4, 0, 5}}, {{0, 0, 2, 2}, {0, 0, 4, 4}}},
+      {"a line across the picture",
+       {{10, 0, 5}, {11, 600, 605}, {12, 600, 610}},
+       {{0, 0, 10, 10}, {100, 101, 11, 12}}},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(SixelImageCells(each.rows, 6), each.images) << each.what;
 }
 
 // After a resize the picture is sized anew (a window too small for any keeps the size before) and
