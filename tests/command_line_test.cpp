@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,12 @@ struct CommandLineCase {
   std::vector<std::string_view> arguments;
   ProgramRequest expected;
 };
+
+// The case's name, not its bytes (pointers among them), so that ctest's name for it stays the
+// same from run to run.
+void PrintTo(const CommandLineCase& command_line, std::ostream* out) {
+  *out << command_line.name;
+}
 
 class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 

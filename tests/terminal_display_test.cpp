@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -579,6 +580,78 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
   }
 }
 
+}  // namespace
+
+// Beside CellBox, for the failures to name the cells.
+void PrintTo(const CellBox& box, std::ostream* out) {
+  *out << "columns " << box.first_column << "-" << box.last_column << ", rows " << box.first_row
+       << "-" << box.last_row;
+}
+
+namespace {
+
+TEST(SixelImageCells, AdjacentChangedRowsShareAnImageUnlessItWouldCoverManyCellsForNothing) {
+  // Rows in pixels, cells of 6 pixels: columns 7 to 13 are cells 1 and 2.
+  const struct {
+    const char* what;
+    std::vector<ChangedSpan> rows;
+    std::vector<CellBox> images;
+  } cases[] = {
+      {"one row", {{3, 7, 13}}, {{1, 2, 3, 3}}},
+      {"rows one above the other", {{3, 60, 120}, {4, 60, 125}, {5, 66, 120}}, {{10, 20, 3, 5}}},
+      {"rows a little apart", {{5, 0, 59}, {6, 30, 89}}, {{0, 14, 5, 6}}},
+      {"rows not adjacent", {{2, 0, 5}, {4, 0, 5}}, {{0, 0, 2, 2}, {0, 0, 4, 4}}},
+      {"a line across the picture",
+       {{10, 0, 5}, {11, 600, 605}, {12, 600, 610}},
+       {{0, 0, 10, 10}, {100, 101, 11, 12}}},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(SixelImageCells(each.rows, 6), each.images) << each.what;
+}
+
+// After a resize the picture is sized anew (a window too small for any keeps the size before) and
+// the next frame sends all of it onto the cleared screen, though the surface has not changed
+// since the last frame sent at the size before.
+TEST(FrameEncoder, StartsAfreshWithTheWholePictureAtTheSizeThatFitsNow) {
+  const PictureSizing at_1x{{1, 1}, 6, 13};
+  const struct {
+    const char* what;
+    std::optional<PictureSizing> fitting;
+    PictureSizing expected;
+  } cases[] = {
+      {"made larger", PictureSizing{{2, 1}, 8, 16}, {{2, 1}, 8, 16}},
+      {"made smaller", PictureSizing{{1, 3}, 6, 10}, {{1, 3}, 6, 10}},
+      {"too small for any picture", std::nullopt, at_1x},
+      {"the same size", at_1x, at_1x},
+  };
+  std::vector<std::uint8_t> surface(kSurfaceWidthPx * kSurfaceHeightPx);
+  for (int x = 100; x < 300; ++x)
+    surface[200 * kSurfaceWidthPx + x] = 4;
+  const Colours colours = DefaultColours();
+  const ChangedArea whole{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+  for (const auto& each : cases) {
+    FrameEncoder before = StartFrames(DisplayKind::sixel, at_1x);
+    ASSERT_FALSE(EncodeFrame(before, surface.data(), colours, whole).empty());
+    FreshStart fresh = StartAfresh(DisplayKind::sixel, each.fitting, at_1x);
+    EXPECT_EQ(fresh.frames.sizing, each.expected) << each.what;
+    const PictureScale scale = each.expected.scale;
+    SixelScreen screen;
+    screen.width_px = ShownLength(kSurfaceWidthPx, scale);
+    screen.height_px = ShownLength(kSurfaceHeightPx, scale);
+    screen.registers.assign(static_cast<std::size_t>(screen.width_px) * screen.height_px, -1);
+    DecodeSixelFrame(EncodeFrame(fresh.frames, surface.data(), colours, fresh.pending), screen,
+                     each.expected.column_width_px, each.expected.row_height_px);
+    ASSERT_EQ(screen.pixels_written_off_screen, 0) << each.what;
+    for (int y = 0; y < screen.height_px; ++y) {
+      for (int x = 0; x < screen.width_px; ++x) {
+        ASSERT_EQ(screen.registers[static_cast<std::size_t>(y) * screen.width_px + x],
+                  ExpectedShownColour(surface, scale, x, y))
+            << each.what << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 std::string Base64Decode(const std::string& text) {
   const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -760,168 +833,34 @@ TEST_P(SizePictureTest, FitsTheTextAreaAndTheTerminalsLargestImage) {
 
 // The largest multiple of 640x480 in the area, else the smallest whole fraction; sixel keeps the
 // last row free.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Terminals, SizePictureTest,
     testing::Values(
-        SizingCase{"xterm 120x40 of 6x13",
-                   DisplayKind::sixel,
-                   {120, 40, 720, 520},
-                   0,
-                   0,
-                   0,
-                   0,
-                   1000,
-                   1000,
-                   PictureSizing{{1, 1}, 6, 13}},
-        SizingCase{"xterm 200x61 of 8x16 capped at 1000 px",
-                   DisplayKind::sixel,
-                   {200, 61, 1600, 976},
-                   0,
-                   0,
-                   0,
-                   0,
-                   1000,
-                   976,
-                   PictureSizing{{1, 1}, 8, 16}},
-        SizingCase{"the same without a cap",
-                   DisplayKind::sixel,
-                   {200, 61, 1600, 976},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{2, 1}, 8, 16}},
-        SizingCase{"the last row kept free costs 2x",
-                   DisplayKind::sixel,
-                   {160, 60, 1280, 960},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{1, 1}, 8, 16}},
-        SizingCase{"kitty takes every row",
-                   DisplayKind::kitty,
-                   {160, 60, 1280, 960},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{2, 1}, 8, 16}},
-        SizingCase{"kitty takes no sixel cap",
-                   DisplayKind::kitty,
-                   {200, 61, 1600, 976},
-                   0,
-                   0,
-                   0,
-                   0,
-                   1000,
-                   976,
-                   PictureSizing{{2, 1}, 8, 16}},
-        SizingCase{"no pixels: the cell size answered",
-                   DisplayKind::sixel,
-                   {200, 61, 0, 0},
-                   0,
-                   0,
-                   8,
-                   16,
-                   1000,
-                   976,
-                   PictureSizing{{1, 1}, 8, 16}},
-        SizingCase{"no pixels: the text area answered",
-                   DisplayKind::sixel,
-                   {80, 25, 0, 0},
-                   640,
-                   400,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{1, 2}, 8, 16}},
-        SizingCase{"the window's pixels come first",
-                   DisplayKind::sixel,
-                   {80, 25, 800, 625},
-                   1600,
-                   1000,
-                   20,
-                   40,
-                   0,
-                   0,
-                   PictureSizing{{1, 1}, 10, 25}},
-        SizingCase{"nothing known: cells of 6x10 assumed",
-                   DisplayKind::sixel,
-                   {80, 24, 0, 0},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{1, 3}, 0, 0}},
-        SizingCase{"nothing known but the largest image",
-                   DisplayKind::sixel,
-                   {200, 60, 0, 0},
-                   0,
-                   0,
-                   0,
-                   0,
-                   480,
-                   300,
-                   PictureSizing{{1, 2}, 0, 0}},
-        SizingCase{"kitty, nothing known",
-                   DisplayKind::kitty,
-                   {120, 50, 0, 0},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{1, 1}, 0, 0}},
-        SizingCase{"blocks: two pixels a cell",
-                   DisplayKind::blocks,
-                   {100, 40, 800, 640},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{1, 7}, 1, 2}},
-        SizingCase{"blocks 80x25",
-                   DisplayKind::blocks,
-                   {80, 25, 0, 0},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   PictureSizing{{1, 10}, 1, 2}},
-        SizingCase{"one row leaves sixel nothing",
-                   DisplayKind::sixel,
-                   {80, 1, 640, 16},
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   0,
-                   std::nullopt},
+        SizingCase{"xterm 120x40 of 6x13", DisplayKind::sixel, {120, 40, 720, 520}, 0, 0, 0, 0, 1000, 1000, PictureSizing{{1, 1}, 6, 13}},
+        SizingCase{"xterm 200x61 of 8x16 capped at 1000 px", DisplayKind::sixel, {200, 61, 1600, 976}, 0, 0, 0, 0, 1000, 976, PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"the same without a cap", DisplayKind::sixel, {200, 61, 1600, 976}, 0, 0, 0, 0, 0, 0, PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"the last row kept free costs 2x", DisplayKind::sixel, {160, 60, 1280, 960}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"kitty takes every row", DisplayKind::kitty, {160, 60, 1280, 960}, 0, 0, 0, 0, 0, 0, PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"kitty takes no sixel cap", DisplayKind::kitty, {200, 61, 1600, 976}, 0, 0, 0, 0, 1000, 976, PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"no pixels: the cell size answered", DisplayKind::sixel, {200, 61, 0, 0}, 0, 0, 8, 16, 1000, 976, PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"no pixels: the text area answered", DisplayKind::sixel, {80, 25, 0, 0}, 640, 400, 0, 0, 0, 0, PictureSizing{{1, 2}, 8, 16}},
+        SizingCase{"the window's pixels come first", DisplayKind::sixel, {80, 25, 800, 625}, 1600, 1000, 20, 40, 0, 0, PictureSizing{{1, 1}, 10, 25}},
+        SizingCase{"nothing known: cells of 6x10 assumed", DisplayKind::sixel, {80, 24, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 3}, 0, 0}},
+        SizingCase{"nothing known but the largest image", DisplayKind::sixel, {200, 60, 0, 0}, 0, 0, 0, 0, 480, 300, PictureSizing{{1, 2}, 0, 0}},
+        SizingCase{"kitty, nothing known", DisplayKind::kitty, {120, 50, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 1}, 0, 0}},
+        SizingCase{"blocks: two pixels a cell", DisplayKind::blocks, {100, 40, 800, 640}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 7}, 1, 2}},
+        SizingCase{"blocks 80x25", DisplayKind::blocks, {80, 25, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 10}, 1, 2}},
+        SizingCase{"one row leaves sixel nothing", DisplayKind::sixel, {80, 1, 640, 16}, 0, 0, 0, 0, 0, 0, std::nullopt},
         SizingCase{"no cells", DisplayKind::sixel, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, std::nullopt},
-        SizingCase{
-            "no display", DisplayKind::none, {80, 25, 640, 400}, 0, 0, 0, 0, 0, 0, std::nullopt}),
+        SizingCase{"no display", DisplayKind::none, {80, 25, 640, 400}, 0, 0, 0, 0, 0, 0, std::nullopt}),
     [](const testing::TestParamInfo<SizingCase>& info) {
       std::string name;
       for (const char* at = info.param.what; *at != '\0'; ++at)
         name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
       return name;
     });
+// clang-format on
 
 TEST(TerminalQuestions, AskWhatTheChoiceAndTheSizeNeedTheDeviceAttributesLast) {
   const struct {

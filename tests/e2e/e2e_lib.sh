@@ -87,6 +87,26 @@ await_start() {
   pane_tty=$(tmux_cmd display-message -p -t show '#{pane_tty}')
 }
 
+# An xterm answering as a VT340 with 256 colour registers, with no border; the geometry and the
+# option for the program to run are the caller's.
+xterm_command=(xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340'
+  -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*internalBorder: 0'
+  -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*cursorBlink: false')
+
+# start_in_terminal PROGRAM [ARGUMENT]...: runs the program, with no display of its own, through
+# pane_runner.sh in the terminal that `terminal_command` starts (its last word the terminal's
+# option for the program to run); sets `start_us`, `pid` and `pane_tty`.
+start_in_terminal() {
+  "${terminal_command[@]}" \
+    bash -c 'tty >"$0/tty" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"' \
+    "$pane_dir" "$e2e_dir/pane_runner.sh" "$pane_dir" "$@" >"$work/terminal.log" 2>&1 &
+  wait_until 60 test -s "$pane_dir/start_us" ||
+    fail "the program did not start in the terminal: $(cat "$work/terminal.log")"
+  start_us=$(<"$pane_dir/start_us")
+  pid=$(<"$pane_dir/pid")
+  pane_tty=$(<"$pane_dir/tty")
+}
+
 # start_in_pane DISPLAY PROGRAM [ARGUMENT]...: runs the program in a fresh 80x25 pane (or of
 # `pane_columns` x `pane_rows` when set; see runner_command).
 start_in_pane() {

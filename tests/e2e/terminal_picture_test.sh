@@ -25,22 +25,6 @@ compare_window_shot=$3
 pty_relay=$4
 terminal=$5
 
-# start_in_terminal COMMAND...: runs the terminal command given, whose last word is its option
-# for the program to run, with the program through pane_runner.sh, no display of its own; sets
-# `start_us` and `pid`.
-start_in_terminal() {
-  "$@" bash -c 'exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"' - \
-    "$e2e_dir/pane_runner.sh" "$pane_dir" "${program[@]}" >"$work/terminal.log" 2>&1 &
-  wait_until 60 test -s "$pane_dir/start_us" ||
-    fail "the program did not start in the terminal: $(cat "$work/terminal.log")"
-  start_us=$(<"$pane_dir/start_us")
-  pid=$(<"$pane_dir/pid")
-}
-
-xterm_command=(xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340'
-  -xrm 'XTerm*numColorRegisters: 256' -xrm 'XTerm*internalBorder: 0'
-  -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*cursorBlink: false')
-
 capture_show "$intro_capture"
 title_ms=$(($(call_ms 4 end) - 2500))
 caption_ms=$(($(call_ms 8 start) + 2500))
@@ -91,7 +75,7 @@ still_arguments=()
 for ms in "${moments[@]}"; do still_arguments+=(--still "$ms"); done
 capture_show "$intro_capture" "${still_arguments[@]}"
 
-start_in_terminal "${terminal_command[@]}"
+start_in_terminal "${program[@]}"
 if [ "$terminal" = resize ]; then
   window=$(xdotool search --class xterm | head -n 1)
   sleep_until_ms "$first_title_ms"

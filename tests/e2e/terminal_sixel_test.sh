@@ -26,16 +26,8 @@ link=$5
 # VT340 with 256 colour registers; sets `start_us`, `pid`, `pane_tty` and the xterm's text area:
 # `area_width_px`, `area_height_px`, `cell_width_px`, `cell_height_px`.
 start_in_xterm() {
-  xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
-    -xrm 'XTerm*internalBorder: 0' -xrm 'XTerm*borderWidth: 0' -xrm 'XTerm*cursorBlink: false' \
-    -geometry 120x40+0+0 \
-    -e bash -c 'tty >"$0/tty" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@"' \
-    "$pane_dir" "$e2e_dir/pane_runner.sh" "$pane_dir" "$@" >"$work/xterm.log" 2>&1 &
-  wait_until 30 test -s "$pane_dir/start_us" ||
-    fail "the program did not start in the xterm: $(cat "$work/xterm.log")"
-  start_us=$(<"$pane_dir/start_us")
-  pid=$(<"$pane_dir/pid")
-  pane_tty=$(<"$pane_dir/tty")
+  terminal_command=("${xterm_command[@]}" -geometry 120x40+0+0 -e)
+  start_in_terminal "$@"
   local geometry
   geometry=$(xwininfo -id "$(xdotool search --class xterm | head -n 1)")
   area_width_px=$(awk -F ': *' '$1 ~ /Width/ { print $2 }' <<<"$geometry")

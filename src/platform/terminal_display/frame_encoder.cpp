@@ -13,10 +13,14 @@
 namespace intro::terminal_display {
 namespace {
 
-// For each run of adjacent text rows that changed, one image of the cells that changed in them,
-// placed at its top-left cell; where the cells are not known, one image of the whole picture from
-// the top-left corner. One image a run, not a row: mlterm (3.9), sent an image for each changed
-// row, stops drawing after some thousands of them and shows control sequences as text.
+// An image costs its header and colours; past this many cells sent for nothing, two cost less.
+// Rows are split, not columns, and only where the images' cells differ this much, so that a frame
+// keeps few images: mlterm (3.9), sent an image for each changed row, stops drawing after some
+// thousands of them and shows control sequences as text.
+constexpr int kSplitCells = 40;
+
+// One image for each box of SixelImageCells, placed at its top-left cell; where the cells are not
+// known, one image of the whole picture from the top-left corner.
 std::string EncodeSixelCells(const IndexedPicture& shown, const Colours& colours,
                              const PictureSizing& sizing, int row_height_px,
                              const std::vector<ChangedSpan>& rows) {
@@ -25,26 +29,38 @@ std::string EncodeSixelCells(const IndexedPicture& shown, const Colours& colours
     return "\x1b[1;1H" + EncodeSixelImage(shown, colours, {0, 0, shown.width_px, shown.height_px});
   }
   std::string frame;
-  for (std::size_t first = 0; first < rows.size();) {
-    int left_px = rows[first].left_px;
-    int right_px = rows[first].right_px;
-    std::size_t next = first + 1;
-    for (; next < rows.size() && rows[next].group == rows[next - 1].group + 1; ++next) {
-      left_px = std::min(left_px, rows[next].left_px);
-      right_px = std::max(right_px, rows[next].right_px);
-    }
-    const PixelBox box{left_px / column_px * column_px, rows[first].group * row_height_px,
-                       std::min((right_px / column_px + 1) * column_px, shown.width_px),
-                       std::min((rows[next - 1].group + 1) * row_height_px, shown.height_px)};
-    frame += "\x1b[" + std::to_string(rows[first].group + 1) + ';' +
-             std::to_string(box.left_px / column_px + 1) + 'H' +
-             EncodeSixelImage(shown, colours, box);
-    first = next;
+  for (const CellBox& cells : SixelImageCells(rows, column_px)) {
+    const PixelBox box{cells.first_column * column_px, cells.first_row * row_height_px,
+                       std::min((cells.last_column + 1) * column_px, shown.width_px),
+                       std::min((cells.last_row + 1) * row_height_px, shown.height_px)};
+    frame += "\x1b[" + std::to_string(cells.first_row + 1) + ';' +
+             std::to_string(cells.first_column + 1) + 'H' + EncodeSixelImage(shown, colours, box);
   }
   return frame;
 }
 
 }  // namespace
+
+std::vector<CellBox> SixelImageCells(const std::vector<ChangedSpan>& rows, int column_px) {
+  std::vector<CellBox> boxes;
+  for (const ChangedSpan& row : rows) {
+    const CellBox own{row.left_px / column_px, row.right_px / column_px, row.group, row.group};
+    if (!boxes.empty() && boxes.back().last_row + 1 == row.group) {
+      const CellBox& last = boxes.back();
+      const auto cells = [](const CellBox& box) {
+        return (box.last_column - box.first_column + 1) * (box.last_row - box.first_row + 1);
+      };
+      const CellBox joined{std::min(last.first_column, own.first_column),
+                           std::max(last.last_column, own.last_column), last.first_row, row.group};
+      if (cells(joined) <= cells(last) + cells(own) + kSplitCells) {
+        boxes.back() = joined;
+        continue;
+      }
+    }
+    boxes.push_back(own);
+  }
+  return boxes;
+}
 
 FrameEncoder StartFrames(DisplayKind kind, PictureSizing sizing) {
   FrameEncoder encoder;
@@ -59,6 +75,12 @@ FrameEncoder StartFrames(DisplayKind kind, PictureSizing sizing) {
   // No colour of the palette, so that every pixel differs from it.
   encoder.sent_colours.fill(Rgb{1, 2, 3});
   return encoder;
+}
+
+FreshStart StartAfresh(DisplayKind kind, const std::optional<PictureSizing>& fitting,
+                       const PictureSizing& before) {
+  return {StartFrames(kind, fitting.value_or(before)),
+          ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1}};
 }
 
 std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const Colours& colours,

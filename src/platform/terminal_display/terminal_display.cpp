@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/pacing/show_clock.h"
 #include "platform/pacing/time_units.h"
@@ -173,6 +174,19 @@ bool TerminalTakesFrames() {
   return !display.awaiting_answer && display.output.empty();
 }
 
+// The screen cleared and the whole picture to be sent anew at the sizing that fits (none: the one
+// before), what was left of a frame dropped.
+void StartOver(const std::optional<PictureSizing>& fitting) {
+  display.output.clear();
+  display.output_written = 0;
+  display.awaiting_answer = false;
+  FreshStart fresh = StartAfresh(display.kind, fitting, display.sizing);
+  display.sizing = fresh.frames.sizing;
+  display.frames = std::move(fresh.frames);
+  display.pending = fresh.pending;
+  Send(kStart);
+}
+
 // Opens the display INTRO_DISPLAY names (sixel, kitty or blocks), or with the variable unset the
 // graphics the terminal says it shows. False when there is no terminal, it shows no graphics, or
 // the variable names another display; nothing is then left on the screen.
@@ -191,9 +205,7 @@ bool Open() {
     return false;
   }
   display_is_kitty = display.kind == DisplayKind::kitty ? 1 : 0;
-  display.frames = StartFrames(display.kind, display.sizing);
-  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
-  Send(kStart);
+  StartOver(display.sizing);
   resized = 0;
   signal(SIGWINCH, OnResize);
   return true;
@@ -241,16 +253,6 @@ void Present() {
   WriteSome();
 }
 
-// The screen cleared and the whole picture to be sent anew, what was left of a frame dropped.
-void StartOver() {
-  display.output.clear();
-  display.output_written = 0;
-  display.awaiting_answer = false;
-  display.frames = StartFrames(display.kind, display.sizing);
-  display.pending = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
-  Send(kStart);
-}
-
 // The window was resized: the terminal is asked again (the largest sixel image may follow the
 // window), the picture sized anew and sent whole on a cleared screen, since terminals crop or
 // erase their images on a resize. A window too small for any picture keeps the size before.
@@ -259,13 +261,10 @@ void Resize() {
   const std::string cancel(display.output_written > 0 ? kCancelImage : "");
   display.output = cancel;
   display.output_written = 0;
-  const DisplayKind kind = display.kind;
-  const PictureSizing sizing = display.sizing;
-  if (!Choose(kind)) {
-    display.kind = kind;
-    display.sizing = sizing;
-  }
-  StartOver();
+  // Choose keeps the kind, and where it fails, the sizing before.
+  std::optional<PictureSizing> fitting;
+  if (Choose(display.kind)) fitting = display.sizing;
+  StartOver(fitting);
 }
 
 // Writes what the terminal takes without waiting, reads its answers, and sends the changes that
@@ -316,7 +315,7 @@ void LeaveOnSignal() {
 // After a stop the shell has had the screen: what was left of a frame (cancelled at the stop) is
 // dropped, and the screen is cleared and sent whole again.
 void TakeTerminalBack() {
-  StartOver();
+  StartOver(std::nullopt);
 }
 
 // The answers to the status requests arrive on the descriptor; the output waiting to be written
