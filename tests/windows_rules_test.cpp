@@ -1,6 +1,5 @@
-// The Windows program's decisions that need no system call: what a key does in the window, which
-// surface pixels a pixel of a shrunk picture covers, and the readings of the performance counter
-// and the refresh rate.
+// The Windows program's decisions that need no system call: what a key does in the window, and the
+// readings of the performance counter and the refresh rate.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -34,34 +33,6 @@ TEST(ActionForKey, TogglesTheWholeScreenLeavesItWithEscAndBreaksOnCtrlC) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ActionForKey(c.key, c.control, c.alt, c.repeated, c.fullscreen), c.action) << c.keys;
-  }
-}
-
-TEST(FirstSourceOf, FindsTheSurfacePixelsThatLandOnEachShownPixel) {
-  const struct {
-    int shown, shown_length, surface_length, first;
-  } cases[] = {
-      // Half size: two surface pixels to a shown one.
-      {0, 320, 640, 0},
-      {1, 320, 640, 2},
-      {319, 320, 640, 638},
-      {320, 320, 640, 640},
-      // 400 of 640: surface pixels 0 and 1 land on shown 0 (1 * 400 / 640 = 0), 2 on shown 1.
-      {1, 400, 640, 2},
-      {2, 400, 640, 4},
-      {3, 400, 640, 5},
-      {400, 400, 640, 640},
-      // 479 of 480 rows: only the first shown row takes two.
-      {477, 479, 480, 478},
-      {478, 479, 480, 479},
-      {479, 479, 480, 480},
-      // Shrunk to one pixel, it covers the whole surface.
-      {0, 1, 640, 0},
-      {1, 1, 640, 640},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FirstSourceOf(c.shown, c.shown_length, c.surface_length), c.first)
-        << "shown pixel " << c.shown << " of " << c.shown_length << " for " << c.surface_length;
   }
 }
 

@@ -59,6 +59,10 @@ ShownArea ShownAreaOf(const PictureGrid& grid, const SurfaceRect& rect) {
   return ShownArea{left, top, right - left, bottom - top};
 }
 
+int FirstSourceOf(int shown, int shown_length, int surface_length) {
+  return (shown * surface_length + shown_length - 1) / shown_length;
+}
+
 BrightnessRanks RankByBrightness(const std::array<Rgb, kPaletteEntries>& colours) {
   BrightnessRanks ranks{};
   for (int entry = 0; entry < kPaletteEntries; ++entry) {

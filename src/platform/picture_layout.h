@@ -71,6 +71,12 @@ ShownArea ShownAreaOf(const PictureGrid& grid, const SurfaceRect& rect);
 using BrightnessRanks = std::array<int, kPaletteEntries>;
 BrightnessRanks RankByBrightness(const std::array<Rgb, kPaletteEntries>& colours);
 
+// The first of the surface's pixels along one direction that a shown pixel covers when the
+// picture is shown shrunk to `shown_length` of its `surface_length` pixels, as the picture's grid
+// places them (surface pixel x lands on shown pixel x * shown_length / surface_length, rounded
+// down); for the shown pixel `shown_length`, the surface's end.
+int FirstSourceOf(int shown, int shown_length, int surface_length);
+
 // The brightest colour number of the block of columns [left, right) and rows [top, bottom) of
 // colour numbers stored row by row, `row_length` to a row; the block is not empty.
 std::uint8_t BrightestInBlock(const std::uint8_t* colour_numbers, int row_length, int left, int top,

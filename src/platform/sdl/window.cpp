@@ -160,19 +160,14 @@ void LayOut(SDL_Surface* target) {
   grid = GridOf(place);
   shrunk = Shrinks(place);
   if (shrunk) {
-    const auto first_sources = [](const auto& starts, int first_shown, int shown_length) {
+    const auto first_sources = [](int shown_length, int surface_length) {
       std::vector<int> sources;
-      int source = 0;
-      for (int shown = 0; shown < shown_length; ++shown) {
-        while (starts[source] < first_shown + shown)
-          ++source;
-        sources.push_back(source);
-      }
-      sources.push_back(static_cast<int>(starts.size()) - 1);
+      for (int shown = 0; shown <= shown_length; ++shown)
+        sources.push_back(FirstSourceOf(shown, shown_length, surface_length));
       return sources;
     };
-    shown_column_source = first_sources(grid.column_start_px, place.left_px, place.width_px);
-    shown_row_source = first_sources(grid.row_start_px, place.top_px, place.height_px);
+    shown_column_source = first_sources(place.width_px, kSurfaceWidthPx);
+    shown_row_source = first_sources(place.height_px, kSurfaceHeightPx);
   }
   laid_out_width_px = target->w;
   laid_out_height_px = target->h;

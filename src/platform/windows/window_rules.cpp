@@ -21,10 +21,6 @@ KeyAction ActionForKey(unsigned virtual_key, bool control_down, bool alt_down, b
   return KeyAction::kNone;
 }
 
-int FirstSourceOf(int shown, int shown_length, int surface_length) {
-  return (shown * surface_length + shown_length - 1) / shown_length;
-}
-
 std::int64_t TicksToNs(std::int64_t ticks, std::int64_t ticks_per_second) {
   return ticks / ticks_per_second * kNsPerSecond +
          ticks % ticks_per_second * kNsPerSecond / ticks_per_second;

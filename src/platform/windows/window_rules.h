@@ -1,6 +1,6 @@
 // The Windows program's decisions that need no system call, kept apart so that they are tested on
-// any machine: what a key does in the window, which surface pixels a pixel of a shrunk picture
-// covers, and the readings of the performance counter and the refresh rate.
+// any machine: what a key does in the window, and the readings of the performance counter and the
+// refresh rate.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,6 @@ enum class KeyAction { kNone, kToggleFullscreen, kLeaveFullscreen, kBreak };
 // repeating toggles nothing more.
 KeyAction ActionForKey(unsigned virtual_key, bool control_down, bool alt_down, bool repeated,
                        bool fullscreen);
-
-// The first of the surface's pixels along one direction that a shown pixel covers when the
-// picture is shown shrunk to `shown_length` of its `surface_length` pixels, as the picture's grid
-// places them (surface pixel x lands on shown pixel x * shown_length / surface_length, rounded
-// down); for the shown pixel `shown_length`, the surface's end.
-int FirstSourceOf(int shown, int shown_length, int surface_length);
 
 // Performance-counter ticks as nanoseconds, exact for any run of the counter a process sees.
 std::int64_t TicksToNs(std::int64_t ticks, std::int64_t ticks_per_second);
