@@ -7,11 +7,11 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/pause.h"
-#include "platform/posix/clock.h"
+#include "backends/backend.h"
+#include "backends/posix/clock.h"
+#include "machine/exit.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/pacing/time_units.h"
+#include "backends/shared/pacing/time_units.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
-#include "platform/terminal_display/frame_encoder.h"
-#include "platform/virtual/virtual_machine.h"
-#include "tools/virtual_show.h"
+#include "backends/posix/displays/terminal/frame_encoder.h"
+#include "backends/virtual/virtual_machine.h"
+#include "capture/virtual_show.h"
+#include "machine/surface.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_raster.h"
-#include "platform/machine_state.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "machine/line_raster.h"
+#include "machine/machine_state.h"
+#include "machine/random.h"
+#include "machine/surface.h"
 #include "scenes/bounce.h"
 #include "scenes/scenes.h"
 #include "support.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "machine/surface.h"
 
 namespace intro::testing {
 

@@ -27,12 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "backends/shared/pacing/time_units.h"
+#include "capture/capture_options.h"
 #include "capture_support.h"
-#include "platform/font.h"
-#include "platform/graph.h"
-#include "platform/pacing/time_units.h"
-#include "platform/surface.h"
-#include "tools/capture_options.h"
+#include "machine/font.h"
+#include "machine/graph.h"
+#include "machine/surface.h"
 
 namespace intro::capture {
 namespace {

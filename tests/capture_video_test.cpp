@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "backends/shared/pacing/time_units.h"
+#include "capture/text_screen.h"
+#include "capture/video_encoder.h"
+#include "capture/video_frames.h"
 #include "capture_support.h"
-#include "platform/font.h"
-#include "platform/graph.h"
-#include "platform/machine_state.h"
-#include "platform/pacing/time_units.h"
-#include "platform/surface.h"
-#include "tools/text_screen.h"
-#include "tools/video_encoder.h"
-#include "tools/video_frames.h"
+#include "machine/font.h"
+#include "machine/graph.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
 
 namespace intro::capture {
 namespace {

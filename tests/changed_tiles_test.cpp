@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/changed_tiles.h"
+#include "machine/changed_tiles.h"
 #include "support.h"
 
 namespace intro {

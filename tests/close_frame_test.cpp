@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/surface.h"
+#include "machine/surface.h"
 #include "scenes/scenes.h"
 #include "support.h"
 #include "surface_watch.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/surface.h"
+#include "machine/surface.h"
 #include "scenes/scenes.h"
 #include "support.h"
 

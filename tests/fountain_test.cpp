@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine_state.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "machine/machine_state.h"
+#include "machine/random.h"
+#include "machine/surface.h"
 #include "scenes/scenes.h"
 #include "support.h"
 #include "surface_watch.h"

@@ -1,8 +1,8 @@
 // Keeps the program's layout honest, folder by folder: the scenes and the report reach the
-// platform only through the interface of the graphics surface and the console; the platform's
-// shared operations use no system or window library and nothing above them; a backend reaches
-// the rest only through the contract and the shared-state headers; only backends and the capture
-// tool end the process themselves.
+// machine only through the interface of the graphics surface and the console; the machine's
+// operations use no system or window library and nothing above them; a backend reaches the rest
+// only through the contract and the shared-state headers; only backends and the capture tool end
+// the process themselves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,24 +24,31 @@ const std::set<std::string> kPlainStandardHeaders = {
     "cstdlib",   "numbers", "string", "utility", "vector",  "string_view"};
 
 // The interface the show is written against.
-const std::set<std::string> kInterfaceHeaders = {"platform/graph.h", "platform/console.h",
-                                                 "platform/pause.h", "platform/random.h"};
+const std::set<std::string> kInterfaceHeaders = {"machine/graph.h", "machine/console.h",
+                                                 "machine/pause.h", "machine/random.h"};
 
 // What a backend may include from outside its own folder; a display also finds there where its
 // changed tiles and its picture lie.
-const std::set<std::string> kBackendHeaders = {
-    "platform/backend.h",           "platform/surface.h",          "platform/early_end.h",
-    "platform/machine_state.h",     "platform/scene_calls.h",      "platform/system_time.h",
-    "platform/changed_tiles.h",     "platform/picture_layout.h",   "platform/pacing/pacing.h",
-    "platform/pacing/show_clock.h", "platform/pacing/time_units.h"};
+const std::set<std::string> kBackendHeaders = {"backends/backend.h",
+                                               "machine/surface.h",
+                                               "machine/early_end.h",
+                                               "machine/machine_state.h",
+                                               "machine/scene_calls.h",
+                                               "machine/system_time.h",
+                                               "machine/changed_tiles.h",
+                                               "backends/shared/picture_layout.h",
+                                               "backends/shared/pacing/pacing.h",
+                                               "backends/shared/pacing/show_clock.h",
+                                               "backends/shared/pacing/time_units.h"};
 
 // Windows' own headers, which only the Windows program's folder includes.
 const std::set<std::string> kWindowsHeaders = {"windows.h", "timeapi.h",         "mmsystem.h",
                                                "dwmapi.h",  "shellscalingapi.h", "winuser.h"};
-const std::string kWindowsFolder = "platform/windows";
+const std::string kWindowsFolder = "backends/windows";
 
 struct FolderRule {
-  // The folder, relative to src/; a rule for "platform/*" holds for every folder within platform/.
+  // The folder, relative to src/; a rule for "backends/*" holds for every folder within backends/
+  // that has no rule of its own.
   std::string folder;
   // Project headers it may include besides those of its own folder.
   std::set<std::string> project_headers;
@@ -58,29 +65,40 @@ std::set<std::string> Union(std::set<std::string> a, const std::set<std::string>
 const std::vector<FolderRule>& Rules() {
   static const std::vector<FolderRule> rules = {
       {"scenes", kInterfaceHeaders, kPlainStandardHeaders, false},
-      {"report", {"platform/console.h", "platform/pause.h"}, kPlainStandardHeaders, false},
+      {"report", {"machine/console.h", "machine/pause.h"}, kPlainStandardHeaders, false},
       {"driver",
        Union(kInterfaceHeaders,
-             {"platform/exit.h", "platform/scene_calls.h", "platform/backend.h",
+             {"machine/exit.h", "machine/scene_calls.h", "backends/backend.h",
               "report/startup_report.h", "scenes/caption_cards.h", "scenes/scenes.h"}),
        // main prints the texts of --help and --version.
        Union(kPlainStandardHeaders, {"cstdio"}), false},
-      // The shared operations include one another; the system's time of day and the signal-safe
-      // flag type are the only system services they touch.
-      {"platform", {}, Union(kPlainStandardHeaders, {"csignal", "ctime"}), false},
+      // The machine's operations include one another and the contract they are written on; the
+      // system's time of day and the signal-safe flag type are the only system services they
+      // touch.
+      {"machine",
+       {"backends/backend.h"},
+       Union(kPlainStandardHeaders, {"csignal", "ctime"}),
+       false},
+      // The contract stands on its own.
+      {"backends", {}, kPlainStandardHeaders, false},
       // The pacing is arithmetic and bookkeeping on the times a backend hands it: it reads no
       // clock and waits for nothing.
-      {"platform/pacing", {}, kPlainStandardHeaders, false},
-      // A POSIX display plugs into the POSIX part through its seam.
-      {"platform/*", Union(kBackendHeaders, {"platform/posix/display.h"}), {}, true},
+      {"backends/shared/pacing", {}, kPlainStandardHeaders, false},
+      // The picture layout is arithmetic on the surface's colour numbers and the palette.
+      {"backends/shared",
+       {"machine/changed_tiles.h", "machine/surface.h", "machine/graph.h"},
+       kPlainStandardHeaders,
+       false},
+      // A display of the Linux program plugs into it through its seam.
+      {"backends/*", Union(kBackendHeaders, {"backends/posix/display.h"}), {}, true},
       // The Windows program is a backend of its own, the only one that includes Windows' headers.
-      {"platform/windows", kBackendHeaders, {}, true},
+      {"backends/windows", kBackendHeaders, {}, true},
       // The capture tool draws the report's text screen with the show's own glyphs.
-      {"tools",
-       {"platform/backend.h", "platform/surface.h", "platform/machine_state.h",
-        "platform/pacing/pacing.h", "platform/pacing/time_units.h", "platform/console.h",
-        "platform/font.h", "platform/system_time.h", "platform/virtual/virtual_machine.h",
-        "driver/show.h"},
+      {"capture",
+       {"backends/backend.h", "machine/surface.h", "machine/machine_state.h",
+        "backends/shared/pacing/pacing.h", "backends/shared/pacing/time_units.h",
+        "machine/console.h", "machine/font.h", "machine/system_time.h",
+        "backends/virtual/virtual_machine.h", "driver/show.h"},
        {},
        true},
   };
@@ -91,7 +109,7 @@ const FolderRule* RuleFor(const std::string& folder) {
   for (const FolderRule& rule : Rules()) {
     if (rule.folder == folder) return &rule;
   }
-  if (folder.starts_with("platform/")) return RuleFor("platform/*");
+  if (folder.starts_with("backends/")) return RuleFor("backends/*");
   return nullptr;
 }
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/line_raster.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "backends/backend.h"
+#include "machine/line_raster.h"
+#include "machine/random.h"
+#include "machine/surface.h"
 #include "scenes/line_snakes.h"
 #include "scenes/scenes.h"
 #include "support.h"

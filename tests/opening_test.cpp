@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/font.h"
+#include "machine/font.h"
 #include "scenes/scenes.h"
 #include "support.h"
 #include "surface_watch.h"

@@ -1,14 +1,14 @@
 // The shared pacing of the real-time backends: the refresh grid (which the virtual machine's
 // display counts on too), the lateness a wake carries into the next deadline, the deadlines of
 // pauses and refresh waits, and when drawing that runs on without a pause is shown.
-#include "platform/pacing/pacing.h"
+#include "backends/shared/pacing/pacing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/pacing/time_units.h"
+#include "backends/shared/pacing/time_units.h"
 
 namespace intro::pacing {
 namespace {

@@ -1,7 +1,7 @@
 // Where a display places the picture in its area.
 #include <gtest/gtest.h>
 
-#include "platform/picture_layout.h"
+#include "backends/shared/picture_layout.h"
 
 namespace intro {
 namespace {

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/early_end.h"
-#include "platform/machine_state.h"
+#include "machine/console.h"
+#include "machine/early_end.h"
+#include "machine/machine_state.h"
 #include "report/startup_report.h"
 #include "support.h"
 

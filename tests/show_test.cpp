@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/early_end.h"
-#include "platform/machine_state.h"
-#include "platform/surface.h"
+#include "capture/virtual_show.h"
+#include "machine/early_end.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
 #include "support.h"
-#include "tools/virtual_show.h"
 
 namespace intro {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "capture/virtual_show.h"
 #include "support.h"
-#include "tools/virtual_show.h"
 
 namespace intro {
 namespace {

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine_state.h"
-#include "platform/pause.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "machine/machine_state.h"
+#include "machine/pause.h"
+#include "machine/random.h"
+#include "machine/surface.h"
 #include "scenes/scenes.h"
 #include "scenes/square_spiral.h"
 #include "support.h"

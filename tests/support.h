@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/machine_state.h"
-#include "platform/pacing/time_units.h"
-#include "platform/surface.h"
-#include "platform/virtual/virtual_machine.h"
+#include "backends/shared/pacing/time_units.h"
+#include "backends/virtual/virtual_machine.h"
+#include "machine/graph.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
 
 namespace intro::testing {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/surface.h"
+#include "machine/surface.h"
 #include "support.h"
 
 namespace intro::testing {

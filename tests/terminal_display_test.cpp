@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_display/frame_encoder.h"
-#include "platform/terminal_display/half_blocks.h"
-#include "platform/terminal_display/kitty_encoder.h"
-#include "platform/terminal_display/shown_picture.h"
-#include "platform/terminal_display/sixel_encoder.h"
-#include "platform/terminal_display/terminal_answers.h"
-#include "platform/terminal_display/terminal_questions.h"
-#include "platform/terminal_display/terminal_sizing.h"
+#include "backends/posix/displays/terminal/frame_encoder.h"
+#include "backends/posix/displays/terminal/half_blocks.h"
+#include "backends/posix/displays/terminal/kitty_encoder.h"
+#include "backends/posix/displays/terminal/shown_picture.h"
+#include "backends/posix/displays/terminal/sixel_encoder.h"
+#include "backends/posix/displays/terminal/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_questions.h"
+#include "backends/posix/displays/terminal/terminal_sizing.h"
 
 namespace intro::terminal_display {
 namespace {

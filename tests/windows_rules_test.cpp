@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/windows/window_rules.h"
+#include "backends/windows/window_rules.h"
 
 namespace intro::windows {
 namespace {

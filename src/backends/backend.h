@@ -1,4 +1,4 @@
-// The backend contract: every hook a backend defines, with what each must do. The platform's
+// The backend contract: every hook a backend defines, with what each must do. The machine's
 // operations (graph.h, console.h, pause.h, random.h, exit.h) are written once on top of these
 // hooks; a backend is one folder and one CMake target that defines all of them and nothing else,
 // reading and marking the surface only through surface.h and the early-end requests only through

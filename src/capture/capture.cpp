@@ -21,19 +21,19 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/machine_state.h"
-#include "platform/pacing/pacing.h"
-#include "platform/pacing/time_units.h"
-#include "platform/surface.h"
-#include "platform/system_time.h"
-#include "platform/virtual/virtual_machine.h"
-#include "tools/capture_options.h"
-#include "tools/png_picture.h"
-#include "tools/text_screen.h"
-#include "tools/video_encoder.h"
-#include "tools/virtual_show.h"
-#include "tools/whole_file.h"
+#include "backends/shared/pacing/pacing.h"
+#include "backends/shared/pacing/time_units.h"
+#include "backends/virtual/virtual_machine.h"
+#include "capture/capture_options.h"
+#include "capture/png_picture.h"
+#include "capture/text_screen.h"
+#include "capture/video_encoder.h"
+#include "capture/virtual_show.h"
+#include "capture/whole_file.h"
+#include "machine/console.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
+#include "machine/system_time.h"
 
 namespace intro::capture {
 namespace {

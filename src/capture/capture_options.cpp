@@ -1,8 +1,8 @@
 // Reading intro-capture's command line: every option and value is checked here, so that a bad
 // command line is refused before any file or directory is made.
-#include "tools/capture_options.h"
-#include "platform/backend.h"
-#include "platform/pacing/time_units.h"
+#include "capture/capture_options.h"
+#include "backends/backend.h"
+#include "backends/shared/pacing/time_units.h"
 
 #include <array>
 #include <cctype>

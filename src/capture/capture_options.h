@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/backend.h"
+#include "backends/backend.h"
 
 namespace intro::capture {
 

@@ -1,6 +1,6 @@
 // A picture as an 8-bit indexed PNG written with libpng. The pixel rows are handed over as they
 // stand, one colour number per byte.
-#include "tools/png_picture.h"
+#include "capture/png_picture.h"
 
 #include <png.h>
 

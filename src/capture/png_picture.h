@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/surface.h"
+#include "machine/surface.h"
 
 namespace intro::capture {
 

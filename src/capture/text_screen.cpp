@@ -1,12 +1,12 @@
 // Drawing the text screen: each character cell is the glyph the graphics surface draws text with,
 // each of its eight rows shown twice, as the adapter's 16-row character cells showed a font of
 // that shape.
-#include "tools/text_screen.h"
+#include "capture/text_screen.h"
 
 #include <algorithm>
 
-#include "platform/font.h"
-#include "platform/pacing/time_units.h"
+#include "backends/shared/pacing/time_units.h"
+#include "machine/font.h"
 
 namespace intro::capture {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/machine_state.h"
-#include "platform/surface.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
 
 namespace intro::capture {
 

@@ -4,7 +4,7 @@
 // line keeps colour samples of its own; a .gif keeps 640x480 and the exact colours, one palette
 // of the 16 per frame. Every frame carries its presentation time: ticks of 1/(1000 x the refresh
 // rate) of a second, which hold every refresh instant exactly, or the gif's 20 ms.
-#include "tools/video_encoder.h"
+#include "capture/video_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/surface.h"
-#include "tools/capture_options.h"
-#include "tools/video_frames.h"
+#include "capture/capture_options.h"
+#include "capture/video_frames.h"
+#include "machine/surface.h"
 
 namespace intro::capture {
 

@@ -1,8 +1,8 @@
 // Frame differences and the conversion to BT.709 4:2:0. The conversion works from the 16 colours
 // of the frame: each is converted once, in 256ths of a level, and a colour-difference sample sums
 // the four pixels under it before rounding, so that an enlarged pixel keeps its exact colour.
-#include "tools/video_frames.h"
-#include "platform/pacing/time_units.h"
+#include "capture/video_frames.h"
+#include "backends/shared/pacing/time_units.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/surface.h"
+#include "machine/surface.h"
 
 namespace intro::capture {
 

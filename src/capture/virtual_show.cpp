@@ -1,5 +1,5 @@
 // The whole show on the virtual machine: the driver's programme, its end caught as an exit code.
-#include "tools/virtual_show.h"
+#include "capture/virtual_show.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The whole show played on the virtual machine, for the capture tool and the tests.
 #pragma once
 
-#include "platform/virtual/virtual_machine.h"
+#include "backends/virtual/virtual_machine.h"
 
 namespace intro {
 

@@ -1,7 +1,7 @@
 // Temporary files beside their targets, renamed into place once complete, and the signal
 // handler that removes the one in the making. The handler only calls what a signal handler may
 // (unlink, write, sigaction, raise), on names kept ready in fixed buffers.
-#include "tools/whole_file.h"
+#include "capture/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/backend.h"
 #include "driver/command_line.h"
 #include "driver/show.h"
-#include "platform/backend.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/exit.h"
-#include "platform/graph.h"
-#include "platform/scene_calls.h"
+#include "machine/exit.h"
+#include "machine/graph.h"
+#include "machine/scene_calls.h"
 #include "report/startup_report.h"
 #include "scenes/caption_cards.h"
 #include "scenes/scenes.h"

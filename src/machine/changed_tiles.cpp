@@ -1,5 +1,5 @@
 // The rectangles and the box a display sends for the changed tiles of the surface.
-#include "platform/changed_tiles.h"
+#include "machine/changed_tiles.h"
 
 #include <algorithm>
 #include <bit>

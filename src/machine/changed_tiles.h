@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/graph.h"
+#include "machine/graph.h"
 
 namespace intro {
 

@@ -3,11 +3,11 @@
 // always match the model before the next operation begins.
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/early_end.h"
-#include "platform/exit.h"
-#include "platform/machine_state.h"
+#include "backends/backend.h"
+#include "machine/console.h"
+#include "machine/early_end.h"
+#include "machine/exit.h"
+#include "machine/machine_state.h"
 
 namespace intro {
 namespace {

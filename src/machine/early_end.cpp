@@ -1,12 +1,12 @@
 // The two requests that end the show early, a break (Ctrl-C) and the window being closed, and the
 // end they bring once graphics are on.
-#include "platform/early_end.h"
+#include "machine/early_end.h"
 
 #include <csignal>
 
-#include "platform/exit.h"
-#include "platform/machine_state.h"
-#include "platform/surface.h"
+#include "machine/exit.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
 
 namespace intro {
 namespace {

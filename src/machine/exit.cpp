@@ -1,7 +1,7 @@
 // The end of the process, left to the backend, which puts back what it took at the start.
-#include "platform/exit.h"
+#include "machine/exit.h"
 
-#include "platform/backend.h"
+#include "backends/backend.h"
 
 namespace intro {
 

@@ -2,7 +2,7 @@
 // (32..126). Strokes are two pixels wide; capitals and digits fill rows 0..6 and columns 0..6,
 // lower case sits in rows 2..6 and only g j p q y reach into row 7, so column 7 and row 7 stay
 // blank and leave a one-pixel gap between neighbouring characters and lines.
-#include "platform/font.h"
+#include "machine/font.h"
 
 namespace intro {
 namespace {

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/backend.h"
-#include "platform/early_end.h"
-#include "platform/font.h"
-#include "platform/graph.h"
-#include "platform/line_raster.h"
-#include "platform/machine_state.h"
-#include "platform/surface.h"
+#include "backends/backend.h"
+#include "machine/early_end.h"
+#include "machine/font.h"
+#include "machine/graph.h"
+#include "machine/line_raster.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
 
 namespace intro {
 namespace {

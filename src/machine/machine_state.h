@@ -1,5 +1,5 @@
 // What the virtual machine and the tests reach beyond the interface: the console model as it
-// stands, the resets that put each part of the platform back to its state at program start, and
+// stands, the resets that put each part of the machine back to its state at program start, and
 // the count of random draws.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
+#include "machine/console.h"
 
 namespace intro {
 

@@ -1,8 +1,8 @@
 // The pause: the backend's wait, with the early end of the show checked on both sides of it.
-#include "platform/pause.h"
+#include "machine/pause.h"
 
-#include "platform/backend.h"
-#include "platform/early_end.h"
+#include "backends/backend.h"
+#include "machine/early_end.h"
 
 namespace intro {
 

@@ -1,9 +1,9 @@
 // The random generator: a small permuted congruential generator (32-bit output from 64-bit
 // state), so that one seed gives the same draws with every compiler and library.
-#include "platform/random.h"
+#include "machine/random.h"
 
-#include "platform/backend.h"
-#include "platform/machine_state.h"
+#include "backends/backend.h"
+#include "machine/machine_state.h"
 
 namespace intro {
 namespace {

@@ -1,5 +1,5 @@
 // The programme's marks, handed to the observer when one is installed.
-#include "platform/scene_calls.h"
+#include "machine/scene_calls.h"
 
 namespace intro {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/changed_tiles.h"
-#include "platform/graph.h"
+#include "machine/changed_tiles.h"
+#include "machine/graph.h"
 
 namespace intro {
 

@@ -1,5 +1,5 @@
 // The local time of day from the system's clock.
-#include "platform/system_time.h"
+#include "machine/system_time.h"
 
 #include <ctime>
 

@@ -2,7 +2,7 @@
 // starts its virtual clock at by default.
 #pragma once
 
-#include "platform/backend.h"
+#include "backends/backend.h"
 
 namespace intro {
 

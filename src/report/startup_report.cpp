@@ -3,8 +3,8 @@
 // is scripted, and the only state carried between writes is the console's cursor.
 #include "report/startup_report.h"
 
-#include "platform/console.h"
-#include "platform/pause.h"
+#include "machine/console.h"
+#include "machine/pause.h"
 
 namespace intro {
 namespace {

@@ -3,9 +3,9 @@
 // the screen holds one line at a time and is as black when the scene returns as it was before.
 #include <cstdint>
 
-#include "platform/graph.h"
-#include "platform/pause.h"
-#include "platform/random.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
+#include "machine/random.h"
 #include "scenes/bounce.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"

@@ -3,8 +3,8 @@
 // which blinks and goes dark.
 #include <cstdint>
 
-#include "platform/graph.h"
-#include "platform/pause.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 #include "scenes/title_frame.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/graph.h"
-#include "platform/pause.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
 #include "scenes/scenes.h"
 
 namespace intro {

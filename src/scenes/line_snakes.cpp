@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/graph.h"
-#include "platform/pause.h"
-#include "platform/random.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
+#include "machine/random.h"
 #include "scenes/bounce.h"
 #include "scenes/colours.h"
 #include "scenes/line_snakes.h"

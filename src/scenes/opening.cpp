@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/graph.h"
-#include "platform/pause.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
 #include "scenes/colours.h"
 #include "scenes/scenes.h"
 #include "scenes/title_frame.h"

@@ -8,9 +8,9 @@
 #include <numbers>
 #include <utility>
 
-#include "platform/graph.h"
-#include "platform/pause.h"
-#include "platform/random.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
+#include "machine/random.h"
 #include "scenes/scenes.h"
 #include "scenes/square_spiral.h"
 #include "scenes/title_frame.h"

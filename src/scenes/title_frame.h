@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/graph.h"
+#include "machine/graph.h"
 
 namespace intro {
 

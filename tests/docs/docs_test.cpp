@@ -198,7 +198,7 @@ std::vector<std::string> CodeSpans(const std::string& markdown) {
 }
 
 // A code span that names a file or folder of the sources: a relative path, not one the build
-// makes, written from the project's root, from src/ or from src/platform/.
+// makes, written from the project's root, from src/ or from src/backends/.
 bool NamesASourcePath(const std::string& span) {
   static const std::regex kPath(R"([A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]+)+/?)");
   return std::regex_match(span, kPath) && !span.starts_with("build");
@@ -206,8 +206,8 @@ bool NamesASourcePath(const std::string& span) {
 
 TEST(DocsMarkdown, TellsTheSourcePathsAPageNames) {
   const std::vector<std::pair<std::string, bool>> cases{
-      {"src/platform/backend.h", true},
-      {"platform/sdl/", true},
+      {"src/backends/backend.h", true},
+      {"backends/posix/displays/sdl_window/", true},
       {"posix/display.h", true},
       {".ci/run", true},
       {"build-web/intro.html", false},
@@ -233,7 +233,7 @@ TEST(DocsLinks, EveryFileAndFolderAndEveryQualifiedNameThePagesNameExists) {
       }
       if (!NamesASourcePath(span)) continue;
       EXPECT_TRUE(fs::exists(kProject / span) || fs::exists(kProject / "src" / span) ||
-                  fs::exists(kProject / "src/platform" / span))
+                  fs::exists(kProject / "src/backends" / span))
           << page.filename() << " names " << span;
     }
   }

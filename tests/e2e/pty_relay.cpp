@@ -31,7 +31,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/pacing/time_units.h"
+#include "backends/shared/pacing/time_units.h"
 
 namespace {
 

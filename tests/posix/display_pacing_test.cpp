@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/backend.h"
-#include "platform/graph.h"
-#include "platform/pause.h"
-#include "platform/posix/display.h"
-#include "platform/surface.h"
+#include "backends/backend.h"
+#include "backends/posix/display.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
+#include "machine/surface.h"
 
 namespace intro {
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <thread>
 
-#include "platform/pacing/time_units.h"
-#include "platform/pause.h"
-#include "platform/posix/clock.h"
+#include "backends/posix/clock.h"
+#include "backends/shared/pacing/time_units.h"
+#include "machine/pause.h"
 
 namespace intro {
 namespace {

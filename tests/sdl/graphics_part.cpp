@@ -3,10 +3,10 @@
 // process ends with 0. The window's end-to-end tests reach the title card's moments this way
 // 25 s after the start rather than the 128 s of a whole show; the moments of the capture tool's
 // timeline lie the report's length earlier here.
+#include "backends/backend.h"
 #include "driver/show.h"
-#include "platform/backend.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
+#include "machine/exit.h"
+#include "machine/graph.h"
 #include "scenes/scenes.h"
 
 int main() {

@@ -1,7 +1,7 @@
 // The SDL window's choice of video drivers and what its keys do.
 #include <gtest/gtest.h>
 
-#include "platform/sdl/window_rules.h"
+#include "backends/posix/displays/sdl_window/window_rules.h"
 
 namespace intro::sdl {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
-#include "platform/pause.h"
-#include "platform/surface.h"
+#include "machine/graph.h"
+#include "machine/pause.h"
+#include "machine/surface.h"
 
 namespace intro {
 namespace {

@@ -1,7 +1,7 @@
 // The POSIX program's clock: the show's clock the pauses are timed on (the monotonic clock,
 // standing still while the program is stopped), the waits that block on it together with a
 // display's events and a break, and the system's time of day for seeding.
-#include "platform/posix/clock.h"
+#include "backends/posix/clock.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,10 +13,10 @@
 #include <csignal>
 #include <ctime>
 
-#include "platform/backend.h"
-#include "platform/pacing/time_units.h"
-#include "platform/posix/terminal.h"
-#include "platform/system_time.h"
+#include "backends/backend.h"
+#include "backends/posix/terminal.h"
+#include "backends/shared/pacing/time_units.h"
+#include "machine/system_time.h"
 
 namespace intro {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/pacing/show_clock.h"
+#include "backends/shared/pacing/show_clock.h"
 
 namespace intro::posix {
 

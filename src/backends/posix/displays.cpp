@@ -9,12 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/pacing/pacing.h"
-#include "platform/pacing/time_units.h"
-#include "platform/posix/clock.h"
-#include "platform/posix/display.h"
-#include "platform/surface.h"
+#include "backends/backend.h"
+#include "backends/posix/clock.h"
+#include "backends/posix/display.h"
+#include "backends/shared/pacing/pacing.h"
+#include "backends/shared/pacing/time_units.h"
+#include "machine/surface.h"
 
 namespace intro::posix {
 namespace {

@@ -3,11 +3,11 @@
 // before it. The old machine's pause was a busy wait; this one blocks until the display has
 // events, a signal comes or the deadline is near, so that a show of pauses costs next to no
 // processor time, and spins only the last tenth of a millisecond for precision.
-#include "platform/backend.h"
-#include "platform/early_end.h"
-#include "platform/posix/clock.h"
-#include "platform/posix/display.h"
-#include "platform/posix/terminal.h"
+#include "backends/backend.h"
+#include "backends/posix/clock.h"
+#include "backends/posix/display.h"
+#include "backends/posix/terminal.h"
+#include "machine/early_end.h"
 
 namespace intro::backend {
 

@@ -16,12 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend.h"
-#include "platform/early_end.h"
-#include "platform/machine_state.h"
-#include "platform/posix/clock.h"
-#include "platform/posix/display.h"
-#include "platform/posix/terminal.h"
+#include "backends/backend.h"
+#include "backends/posix/clock.h"
+#include "backends/posix/display.h"
+#include "backends/posix/terminal.h"
+#include "machine/early_end.h"
+#include "machine/machine_state.h"
 
 namespace intro {
 namespace {

@@ -1,10 +1,10 @@
 // Where a display shows the picture in its area, at what size, and the brightest-colour rule of a
 // shrunk picture.
-#include "platform/picture_layout.h"
+#include "backends/shared/picture_layout.h"
 
 #include <algorithm>
 
-#include "platform/graph.h"
+#include "machine/graph.h"
 
 namespace intro {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/changed_tiles.h"
-#include "platform/surface.h"
+#include "machine/changed_tiles.h"
+#include "machine/surface.h"
 
 namespace intro {
 

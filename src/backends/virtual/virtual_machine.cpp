@@ -1,15 +1,15 @@
 // The virtual backend: time passes only when the show pauses or waits for a refresh, the display
 // refreshes on a fixed grid of virtual instants, and the terminal is a string.
-#include "platform/virtual/virtual_machine.h"
+#include "backends/virtual/virtual_machine.h"
 
 #include <utility>
 
-#include "platform/backend.h"
-#include "platform/machine_state.h"
-#include "platform/pacing/pacing.h"
-#include "platform/pacing/time_units.h"
-#include "platform/scene_calls.h"
-#include "platform/surface.h"
+#include "backends/backend.h"
+#include "backends/shared/pacing/pacing.h"
+#include "backends/shared/pacing/time_units.h"
+#include "machine/machine_state.h"
+#include "machine/scene_calls.h"
+#include "machine/surface.h"
 
 namespace intro {
 namespace {

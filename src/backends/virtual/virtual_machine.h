@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend.h"
+#include "backends/backend.h"
 
 namespace intro {
 
@@ -37,7 +37,7 @@ struct VirtualExit {
   int code;
 };
 
-// Puts every part of the platform back to its state at program start, with `observer` watching.
+// Puts every part of the machine back to its state at program start, with `observer` watching.
 void StartVirtualMachine(const VirtualConfig& config, VirtualObserver observer = {});
 
 std::int64_t VirtualNowNs();

@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/early_end.h"
-#include "platform/machine_state.h"
-#include "platform/pacing/pacing.h"
-#include "platform/pacing/show_clock.h"
-#include "platform/pacing/time_units.h"
-#include "platform/surface.h"
+#include "backends/backend.h"
+#include "backends/shared/pacing/pacing.h"
+#include "backends/shared/pacing/show_clock.h"
+#include "backends/shared/pacing/time_units.h"
+#include "machine/early_end.h"
+#include "machine/machine_state.h"
+#include "machine/surface.h"
 
 namespace intro {
 namespace {

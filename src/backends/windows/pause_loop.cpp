@@ -3,12 +3,12 @@
 // pause is shown at the first refresh of the window's grid it runs past, and a wait for a refresh
 // lands on the grid. A pause blocks on the wait timer until the last stretch, which it spins, and
 // a break or the window's close ends it at once.
-#include "platform/backend.h"
-#include "platform/early_end.h"
-#include "platform/pacing/pacing.h"
-#include "platform/pacing/show_clock.h"
-#include "platform/surface.h"
-#include "platform/windows/process.h"
+#include "backends/backend.h"
+#include "backends/shared/pacing/pacing.h"
+#include "backends/shared/pacing/show_clock.h"
+#include "backends/windows/process.h"
+#include "machine/early_end.h"
+#include "machine/surface.h"
 
 namespace intro {
 namespace {

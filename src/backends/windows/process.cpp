@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/backend.h"
-#include "platform/early_end.h"
-#include "platform/machine_state.h"
-#include "platform/windows/process.h"
+#include "backends/backend.h"
+#include "backends/windows/process.h"
+#include "machine/early_end.h"
+#include "machine/machine_state.h"
 
 namespace intro {
 namespace {

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-#include "platform/backend.h"
-#include "platform/pacing/show_clock.h"
-#include "platform/pacing/time_units.h"
-#include "platform/windows/process.h"
-#include "platform/windows/window_rules.h"
+#include "backends/backend.h"
+#include "backends/shared/pacing/show_clock.h"
+#include "backends/shared/pacing/time_units.h"
+#include "backends/windows/process.h"
+#include "backends/windows/window_rules.h"
 
 namespace intro {
 namespace {

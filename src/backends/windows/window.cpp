@@ -20,12 +20,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/changed_tiles.h"
-#include "platform/early_end.h"
-#include "platform/picture_layout.h"
-#include "platform/surface.h"
-#include "platform/windows/process.h"
-#include "platform/windows/window_rules.h"
+#include "backends/shared/picture_layout.h"
+#include "backends/windows/process.h"
+#include "backends/windows/window_rules.h"
+#include "machine/changed_tiles.h"
+#include "machine/early_end.h"
+#include "machine/surface.h"
 
 namespace intro::windows {
 namespace {

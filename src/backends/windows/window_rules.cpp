@@ -1,7 +1,7 @@
 // The Windows program's decisions that need no system call.
-#include "platform/windows/window_rules.h"
+#include "backends/windows/window_rules.h"
 
-#include "platform/pacing/time_units.h"
+#include "backends/shared/pacing/time_units.h"
 
 namespace intro::windows {
 namespace {

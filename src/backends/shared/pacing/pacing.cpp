@@ -1,5 +1,5 @@
 // The pacing's arithmetic and bookkeeping.
-#include "platform/pacing/pacing.h"
+#include "backends/shared/pacing/pacing.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/pacing/time_units.h"
+#include "backends/shared/pacing/time_units.h"
 
 namespace intro::pacing {
 
@@ -36,9 +36,9 @@ std::int64_t CarriedLatenessNs(std::int64_t woke_ns, std::int64_t deadline_ns);
 // wake before it, so that late wakes do not add up over a show; the drawing between pauses is
 // not made up for. The old machine's busy wait was never late, so it counted from the call alone;
 // here a pause may end that much sooner than its length, and a run of pauses never ends sooner
-// than their lengths added up. A display shows the surface at each pause and each refresh wait, and drawing
-// that runs on without a pause is shown at the first refresh it runs past, so that the time the
-// drawing takes is not lengthened by showing it more often.
+// than their lengths added up. A display shows the surface at each pause and each refresh wait, and
+// drawing that runs on without a pause is shown at the first refresh it runs past, so that the time
+// the drawing takes is not lengthened by showing it more often.
 class Pacing {
  public:
   // The display opens at `now_ns`, refreshing `refresh_hz` times a second on a grid counted from

@@ -20,16 +20,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/changed_tiles.h"
-#include "platform/early_end.h"
-#include "platform/pacing/show_clock.h"
-#include "platform/pacing/time_units.h"
-#include "platform/picture_layout.h"
-#include "platform/posix/display.h"
-#include "platform/sdl/window_icon.h"
-#include "platform/sdl/window_rules.h"
-#include "platform/sdl/x11_watch.h"
-#include "platform/surface.h"
+#include "backends/posix/display.h"
+#include "backends/posix/displays/sdl_window/window_icon.h"
+#include "backends/posix/displays/sdl_window/window_rules.h"
+#include "backends/posix/displays/sdl_window/x11_watch.h"
+#include "backends/shared/pacing/show_clock.h"
+#include "backends/shared/pacing/time_units.h"
+#include "backends/shared/picture_layout.h"
+#include "machine/changed_tiles.h"
+#include "machine/early_end.h"
+#include "machine/surface.h"
 
 namespace intro::sdl {
 namespace {

@@ -1,7 +1,7 @@
 // The show's icon: the package's PNG, its bytes built in (window_icon_png.inc, written by CMake
 // into the build), read with libpng when the window opens, so that the window shows the icon
 // wherever it runs, from the package or not.
-#include "platform/sdl/window_icon.h"
+#include "backends/posix/displays/sdl_window/window_icon.h"
 
 #include <png.h>
 
@@ -12,7 +12,7 @@ namespace intro::sdl {
 namespace {
 
 constexpr std::uint8_t kIconPng[] = {
-#include "platform/sdl/window_icon_png.inc"
+#include "backends/posix/displays/sdl_window/window_icon_png.inc"
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The SDL window's choice of video drivers and its keys.
-#include "platform/sdl/window_rules.h"
+#include "backends/posix/displays/sdl_window/window_rules.h"
 
 #include <ostream>
 

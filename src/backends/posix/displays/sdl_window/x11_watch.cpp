@@ -1,10 +1,10 @@
 // The X11 watch of the SDL window. Xlib's defaults would print the error and end the process with
 // code 1 and the terminal uncleared; here the show ends as on a close request instead.
-#include "platform/sdl/x11_watch.h"
+#include "backends/posix/displays/sdl_window/x11_watch.h"
 
 #include <SDL_syswm.h>
 
-#include "platform/early_end.h"
+#include "machine/early_end.h"
 
 namespace intro::sdl {
 namespace {

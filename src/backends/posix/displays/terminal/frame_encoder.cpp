@@ -1,14 +1,14 @@
 // The frame encoder: copies the changed rows of the surface, renders them at the shown scale,
 // finds the bands or cell rows that show another colour than was sent, and encodes just those
 // (the kitty protocol replaces the whole image).
-#include "platform/terminal_display/frame_encoder.h"
+#include "backends/posix/displays/terminal/frame_encoder.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/terminal_display/half_blocks.h"
-#include "platform/terminal_display/kitty_encoder.h"
-#include "platform/terminal_display/sixel_encoder.h"
+#include "backends/posix/displays/terminal/half_blocks.h"
+#include "backends/posix/displays/terminal/kitty_encoder.h"
+#include "backends/posix/displays/terminal/sixel_encoder.h"
 
 namespace intro::terminal_display {
 namespace {

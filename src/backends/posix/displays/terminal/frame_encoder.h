@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_display/shown_picture.h"
-#include "platform/terminal_display/terminal_answers.h"
-#include "platform/terminal_display/terminal_sizing.h"
+#include "backends/posix/displays/terminal/shown_picture.h"
+#include "backends/posix/displays/terminal/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_sizing.h"
 
 namespace intro::terminal_display {
 

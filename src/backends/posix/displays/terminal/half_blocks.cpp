@@ -1,6 +1,6 @@
 // The half-block encoder. Cells are written left to right; a cursor move is sent only where a
 // cell is skipped, and a colour only where it differs from the cell written before.
-#include "platform/terminal_display/half_blocks.h"
+#include "backends/posix/displays/terminal/half_blocks.h"
 
 #include <optional>
 

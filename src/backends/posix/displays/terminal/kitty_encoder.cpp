@@ -1,7 +1,7 @@
 // The kitty encoder: RGB bytes, deflated by zlib at its fastest level (the picture is large flat
 // areas, which the fastest level already packs well), in base64, split into the protocol's chunks
 // of 4096 characters.
-#include "platform/terminal_display/kitty_encoder.h"
+#include "backends/posix/displays/terminal/kitty_encoder.h"
 
 #include <zlib.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_display/shown_picture.h"
+#include "backends/posix/displays/terminal/shown_picture.h"
 
 namespace intro::terminal_display {
 

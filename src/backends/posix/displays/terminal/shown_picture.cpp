@@ -1,9 +1,9 @@
 // Sizing, scaling and the comparison with what was sent, for every terminal protocol alike.
-#include "platform/terminal_display/shown_picture.h"
+#include "backends/posix/displays/terminal/shown_picture.h"
 
 #include <algorithm>
 
-#include "platform/picture_layout.h"
+#include "backends/shared/picture_layout.h"
 
 namespace intro::terminal_display {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/surface.h"
+#include "machine/surface.h"
 
 namespace intro::terminal_display {
 

@@ -2,7 +2,7 @@
 // whole band, then each other one over it: a colour's pass starts at the image's left edge, skips
 // the columns before the first that holds the colour with empty sixels, and ends at the last
 // column holding it. Runs of one sixel are counted out with the repeat introducer.
-#include "platform/terminal_display/sixel_encoder.h"
+#include "backends/posix/displays/terminal/sixel_encoder.h"
 
 #include <algorithm>
 #include <array>

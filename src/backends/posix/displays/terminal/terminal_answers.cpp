@@ -1,12 +1,12 @@
 // Parsing of the terminal's answers: control sequences (ESC [ ... final byte) and application
 // program commands (ESC _ ... ESC \), with every other byte passed over.
-#include "platform/terminal_display/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_answers.h"
 
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
-#include "platform/terminal_display/kitty_encoder.h"
+#include "backends/posix/displays/terminal/kitty_encoder.h"
 
 namespace intro::terminal_display {
 namespace {

@@ -20,16 +20,16 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/pacing/show_clock.h"
-#include "platform/pacing/time_units.h"
-#include "platform/posix/display.h"
-#include "platform/surface.h"
-#include "platform/terminal_display/frame_encoder.h"
-#include "platform/terminal_display/half_blocks.h"
-#include "platform/terminal_display/kitty_encoder.h"
-#include "platform/terminal_display/terminal_answers.h"
-#include "platform/terminal_display/terminal_questions.h"
-#include "platform/terminal_display/terminal_sizing.h"
+#include "backends/posix/display.h"
+#include "backends/posix/displays/terminal/frame_encoder.h"
+#include "backends/posix/displays/terminal/half_blocks.h"
+#include "backends/posix/displays/terminal/kitty_encoder.h"
+#include "backends/posix/displays/terminal/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_questions.h"
+#include "backends/posix/displays/terminal/terminal_sizing.h"
+#include "backends/shared/pacing/show_clock.h"
+#include "backends/shared/pacing/time_units.h"
+#include "machine/surface.h"
 
 namespace intro::terminal_display {
 namespace {

@@ -1,11 +1,11 @@
 // The questions to the terminal and the wait for its answers.
-#include "platform/terminal_display/terminal_questions.h"
+#include "backends/posix/displays/terminal/terminal_questions.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
-#include "platform/terminal_display/kitty_encoder.h"
+#include "backends/posix/displays/terminal/kitty_encoder.h"
 
 namespace intro::terminal_display {
 namespace {

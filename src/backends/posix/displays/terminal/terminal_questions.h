@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal_display/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_answers.h"
 
 namespace intro::terminal_display {
 

@@ -1,10 +1,10 @@
 // The picture's size and place in the terminal, for every protocol alike.
-#include "platform/terminal_display/terminal_sizing.h"
+#include "backends/posix/displays/terminal/terminal_sizing.h"
 
 #include <algorithm>
 
-#include "platform/surface.h"
-#include "platform/terminal_display/half_blocks.h"
+#include "backends/posix/displays/terminal/half_blocks.h"
+#include "machine/surface.h"
 
 namespace intro::terminal_display {
 

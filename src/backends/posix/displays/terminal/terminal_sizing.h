@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "platform/terminal_display/shown_picture.h"
-#include "platform/terminal_display/terminal_answers.h"
+#include "backends/posix/displays/terminal/shown_picture.h"
+#include "backends/posix/displays/terminal/terminal_answers.h"
 
 namespace intro::terminal_display {
 

@@ -1,4 +1,4 @@
-// The platform's operations on the virtual machine: lines and clipping, text cells, the palette,
+// The machine's operations on the virtual machine: lines and clipping, text cells, the palette,
 // the graphics start, the console model and its terminal bytes, random numbers, the refresh rule
 // for palette writes and the requests that end the show early.
 #include <gtest/gtest.h>
@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "backends/backend.h"
 #include "driver/show.h"
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/early_end.h"
-#include "platform/line_raster.h"
-#include "platform/machine_state.h"
-#include "platform/pause.h"
-#include "platform/random.h"
-#include "platform/surface.h"
+#include "machine/console.h"
+#include "machine/early_end.h"
+#include "machine/line_raster.h"
+#include "machine/machine_state.h"
+#include "machine/pause.h"
+#include "machine/random.h"
+#include "machine/surface.h"
 #include "support.h"
 
 namespace intro {
