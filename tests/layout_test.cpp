@@ -39,7 +39,8 @@ const std::set<std::string> kBackendHeaders = {"backends/backend.h",
                                                "backends/shared/picture_layout.h",
                                                "backends/shared/pacing/pacing.h",
                                                "backends/shared/pacing/show_clock.h",
-                                               "backends/shared/pacing/time_units.h"};
+                                               "backends/shared/pacing/time_units.h",
+                                               "backends/shared/window_keys.h"};
 
 // Windows' own headers, which only the Windows program's folder includes.
 const std::set<std::string> kWindowsHeaders = {"windows.h", "timeapi.h",         "mmsystem.h",
