@@ -35,6 +35,7 @@ const std::set<std::string> kBackendHeaders = {"backends/backend.h",
                                                "machine/machine_state.h",
                                                "machine/scene_calls.h",
                                                "machine/system_time.h",
+                                               "machine/time_of_day.h",
                                                "machine/changed_tiles.h",
                                                "backends/shared/picture_layout.h",
                                                "backends/shared/pacing/pacing.h",
@@ -80,8 +81,8 @@ const std::vector<FolderRule>& Rules() {
        {"backends/backend.h"},
        Union(kPlainStandardHeaders, {"csignal", "ctime"}),
        false},
-      // The contract stands on its own.
-      {"backends", {}, kPlainStandardHeaders, false},
+      // The contract names only the machine's time of day.
+      {"backends", {"machine/time_of_day.h"}, kPlainStandardHeaders, false},
       // The pacing is arithmetic and bookkeeping on the times a backend hands it: it reads no
       // clock and waits for nothing.
       {"backends/shared/pacing", {}, kPlainStandardHeaders, false},
@@ -98,7 +99,7 @@ const std::vector<FolderRule>& Rules() {
       {"capture",
        {"backends/backend.h", "machine/surface.h", "machine/machine_state.h",
         "backends/shared/pacing/pacing.h", "backends/shared/pacing/time_units.h",
-        "machine/console.h", "machine/font.h", "machine/system_time.h",
+        "machine/console.h", "machine/font.h", "machine/system_time.h", "machine/time_of_day.h",
         "backends/virtual/virtual_machine.h", "driver/show.h"},
        {},
        true},
