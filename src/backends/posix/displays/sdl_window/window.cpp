@@ -332,17 +332,17 @@ void HandleKey(const SDL_KeyboardEvent& key) {
 #else
   const bool repeat = key.repeat != 0;
 #endif
-  switch (ActionOfKey(key.keysym.sym, key.keysym.mod, repeat, fullscreen_asked)) {
-    case KeyAction::break_show:
+  switch (ActionOfKey(KeyPressOf(key.keysym.sym, key.keysym.mod, repeat), fullscreen_asked)) {
+    case KeyAction::kBreak:
       RequestBreak();
       break;
-    case KeyAction::toggle_fullscreen:
+    case KeyAction::kToggleFullscreen:
       SetFullscreen(!fullscreen_asked);
       break;
-    case KeyAction::leave_fullscreen:
+    case KeyAction::kLeaveFullscreen:
       SetFullscreen(false);
       break;
-    case KeyAction::none:
+    case KeyAction::kNone:
       break;
   }
 }
