@@ -52,13 +52,17 @@ start_wine_server
 cp "$build_dir/intro.exe" "$build_dir/graphics_part.exe" "$probe" "$work/"
 cd "$work"
 
-# close_console NAME: closes the program's console as Windows does and sets `closed_status` and
-# `closed_after_ms` from what the probe read of the program's end.
+# close_console NAME: closes the program's console as Windows does; the program must end with exit
+# code 255 within a second, how soon in `closed_after_ms`.
 close_console() {
   local said
   said=$(wine console_probe.exe close "$1" 2>&1 | tr -d '\r') || fail "the probe failed: $said"
   read -r _ closed_status _ closed_after_ms _ <<<"$said"
   [[ $said == exit\ *\ after\ *\ ms ]] || fail "the probe said: $said"
+  [ "$closed_status" = 255 ] ||
+    fail "the console's close ended the program with $closed_status after $closed_after_ms ms"
+  [ "$closed_after_ms" -le 1000 ] ||
+    fail "the program ended $closed_after_ms ms after the console's close, not within 1000 ms"
 }
 
 spinner_wait_start_ms=$(report_pause_ms 3 start)
@@ -71,10 +75,6 @@ case $case_name in
       "console_probe.exe mode before.txt & intro.exe & console_probe.exe mode after.txt"'
     sleep_until_ms "$amid_spinner_wait_ms"
     close_console intro.exe
-    [ "$closed_status" = 255 ] ||
-      fail "the console's close ended the program with $closed_status after $closed_after_ms ms"
-    [ "$closed_after_ms" -le 1000 ] ||
-      fail "the program ended $closed_after_ms ms after the console's close, not within 1000 ms"
     wait_for_exit 30
     [ -s before.txt ] && [ -s after.txt ] || fail "the probe read no console mode"
     cmp -s before.txt after.txt ||
@@ -87,10 +87,6 @@ case $case_name in
     find_show_window 640 480 0
     sleep_until_ms 3000
     close_console graphics_part.exe
-    [ "$closed_status" = 255 ] ||
-      fail "the console's close ended the program with $closed_status after $closed_after_ms ms"
-    [ "$closed_after_ms" -le 1000 ] ||
-      fail "the program ended $closed_after_ms ms after the console's close, not within 1000 ms"
     wait_for_exit 30
     ! xdotool search --onlyvisible --name '^intro$' >/dev/null || fail "the window is still there"
     expect_blank_screen
