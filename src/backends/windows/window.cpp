@@ -64,6 +64,8 @@ HWND window = nullptr;
 HANDLE window_thread = nullptr;
 HANDLE window_ready = nullptr;
 bool window_opened = false;
+// Set by the window's thread once the session ends, while it waits for the process to end.
+std::atomic<bool> session_ending{false};
 // Read by the show's thread, written by the window's as the window moves between monitors.
 std::atomic<int> refresh_hz{RefreshHz(0)};
 // The window's place before it took the whole screen.
@@ -209,6 +211,17 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
     case WM_CLOSE:
       RequestWindowClose();
       WakeWait();
+      return 0;
+    case WM_ENDSESSION:
+      // Logoff or shutdown, which Windows tells a program with windows here rather than through
+      // its console, ending it once this returns or a few seconds later: the show's thread ends
+      // it with 255 meanwhile, as at a break, and leaves this thread to end with the process.
+      if (wparam != FALSE) {
+        session_ending = true;
+        RequestBreak();
+        WakeWait();
+        Sleep(INFINITE);
+      }
       return 0;
     case kCloseWindowMessage:
       DestroyWindow(hwnd);
@@ -384,7 +397,8 @@ void FreePicture() {
 }  // namespace
 
 void CloseShowWindow() {
-  if (window_thread == nullptr) return;
+  // The window's thread waits for the process to end with the session, and the window with it.
+  if (window_thread == nullptr || session_ending) return;
   if (window != nullptr) PostMessageW(window, kCloseWindowMessage, 0, 0);
   WaitForSingleObject(window_thread, INFINITE);
   CloseHandle(window_thread);
