@@ -181,8 +181,10 @@ std::array<Rgb, kPaletteEntries> DistinctColours() {
   return colours;
 }
 
-// The expected pictures follow from the rule by hand: of the colours a shown pixel covers, the one
-// with the fewest pixels in its block and the eight blocks around it, ties to the higher number.
+// The expected pictures follow from the rule by hand: the ground is the colour most common in a
+// shown pixel's block and the eight blocks around it; the pixel shows, of its block's other
+// colours, the one the block holds most of, and the ground only where the block holds nothing
+// else; ties to the higher number.
 TEST(StandOutColour, KeepsLinesOnePixelWideLightOnDarkAndDarkOnLight) {
   const struct {
     const char* what;
@@ -212,7 +214,10 @@ TEST(StandOutColour, KeepsLinesOnePixelWideLightOnDarkAndDarkOnLight) {
        {"11ff", "4444"}},
       // Columns [0, 2), [2, 4) and [4, 5).
       {"a dark line in blocks of two and one", {"ff0ff", "ff0ff"}, 3, 1, {"f0f"}},
-      {"two colours as common, halved", {"0101", "0101"}, 2, 1, {"11"}},
+      // The ground, 15, holds four pixels; 1 three, all in the first block, 4 one.
+      {"two lines in a block: the one it holds more of", {"11ff", "14ff"}, 2, 1, {"1f"}},
+      // 1, the higher, is the ground.
+      {"two colours as common", {"0101", "0101"}, 2, 1, {"00"}},
       {"uniform", {"7777", "7777"}, 2, 1, {"77"}},
   };
   for (const auto& c : cases) {
@@ -225,8 +230,8 @@ TEST(StandOutColour, CountsColoursThatShowAlikeAsOne) {
   std::array<Rgb, kPaletteEntries> colours = DistinctColours();
   colours[9] = colours[1];
   // A line of 4 (six pixels) on a ground of 1 and 9 (five each) that shows as one colour: the
-  // ground outnumbers the line, so every block the line touches shows it (counted apart, 1 and 9
-  // would each be rarer than the line); the ground alone shows as its higher number.
+  // ground outnumbers the line, so every block the line touches shows it (counted apart, 4 would
+  // be the ground); the ground alone shows as its higher number.
   const Picture picture = {"1419", "9491", "1444", "9491"};
   EXPECT_EQ(Shrink(picture, 2, 2, colours), (Picture{"49", "44"}));
 }

@@ -106,8 +106,8 @@ TEST(RenderRows, ScalesByWholeMultiplesAndFractionsKeepingThinLinesVisible) {
 }
 
 TEST(RenderRows, CountsColoursAsThePaletteShowsThem) {
-  // Counted by number, 4 and 9 tie as the rarest and the higher number would show; with 1 and 9
-  // showing alike, red is the one that stands out.
+  // Counted by number, 1 would be the ground and 4 and 9 tie, the higher number showing; with 1
+  // and 9 showing alike, red is the one that stands out.
   const IndexedPicture source = Picture({"41", "19"});
   Colours colours = DefaultColours();
   colours[9] = colours[1];

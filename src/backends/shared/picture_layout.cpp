@@ -118,24 +118,34 @@ std::uint8_t StandOutColour(const std::uint8_t* colour_numbers, int row_length,
                             const ShownColourClasses& classes) {
   const int columns = static_cast<int>(column_sources.size()) - 1;
   const int rows = static_cast<int>(row_sources.size()) - 1;
-  // For each class in the block, the highest colour number of it there; -1 where none is.
-  std::array<int, kPaletteEntries> in_block;
-  in_block.fill(-1);
+  ColourCounts in_block{};
+  // For each class, the highest colour number of it in the block.
+  std::array<std::uint8_t, kPaletteEntries> number_in_block{};
   for (int y = row_sources[row]; y < row_sources[row + 1]; ++y) {
     const std::uint8_t* pixels = colour_numbers + static_cast<std::size_t>(y) * row_length;
-    for (int x = column_sources[column]; x < column_sources[column + 1]; ++x)
-      in_block[classes[pixels[x]]] = std::max<int>(in_block[classes[pixels[x]]], pixels[x]);
+    for (int x = column_sources[column]; x < column_sources[column + 1]; ++x) {
+      const int colour_class = classes[pixels[x]];
+      ++in_block[colour_class];
+      number_in_block[colour_class] = std::max(number_in_block[colour_class], pixels[x]);
+    }
   }
   ColourCounts around{};
   CountColours(colour_numbers, row_length, column_sources[std::max(column - 1, 0)],
                row_sources[std::max(row - 1, 0)], column_sources[std::min(column + 2, columns)],
                row_sources[std::min(row + 2, rows)], classes, around);
+  int ground = 0;
+  for (int colour_class = 1; colour_class < kPaletteEntries; ++colour_class) {
+    if (around[colour_class] >= around[ground]) ground = colour_class;
+  }
   int chosen = -1;
   for (int colour_class = 0; colour_class < kPaletteEntries; ++colour_class) {
-    if (in_block[colour_class] >= 0 && (chosen < 0 || around[colour_class] <= around[chosen]))
+    if (colour_class == ground || in_block[colour_class] == 0) continue;
+    if (chosen < 0 || in_block[colour_class] > in_block[chosen] ||
+        (in_block[colour_class] == in_block[chosen] && around[colour_class] <= around[chosen])) {
       chosen = colour_class;
+    }
   }
-  return static_cast<std::uint8_t>(in_block[chosen]);
+  return number_in_block[chosen < 0 ? ground : chosen];
 }
 
 }  // namespace intro

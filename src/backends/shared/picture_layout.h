@@ -2,9 +2,9 @@
 // and at what size: centred on black, at the largest 4:3 size that fits, or at the largest whole
 // multiple of 640x480 that fits, where every pixel of the surface becomes a square of the same
 // size. Where the picture is shown smaller than 640x480, each shown pixel takes the colour that
-// stands out where it lies: of the colours it covers, the one rarest about it, so that lines one
-// pixel wide stay visible, light on dark and dark on light alike; every display that shrinks the
-// picture does it by this rule.
+// stands out where it lies: of the colours it covers, the one it holds most of besides the ground
+// about it, so that lines one pixel wide stay visible, light on dark and dark on light alike;
+// every display that shrinks the picture does it by this rule.
 #pragma once
 
 #include <array>
@@ -95,13 +95,14 @@ ShownColourClasses ClassesOf(const std::array<Rgb, kPaletteEntries>& colours);
 // The colour number of the shown pixel (`column`, `row`) of a shrunk picture, from the colour
 // numbers stored row by row, `row_length` to a row. Shown column c covers the surface columns
 // [column_sources[c], column_sources[c + 1]), and likewise for rows; a shown pixel's surroundings
-// are its block and the blocks of the eight shown pixels around it. Of the colours in the block
-// it takes the one with the fewest pixels in the surroundings, colours that show alike counted as
-// one (ties go to the higher colour number), and of that colour the highest number in the block. A
-// line one pixel wide is rarer about it than the ground it crosses, whether it is light on dark or
-// dark on light, so every block it touches shows it; where lines are so close that they outnumber
-// the ground, the ground between them is the rarer and shows instead, so that a dense pattern keeps
-// its gaps. A uniform block shows its colour.
+// are its block and the blocks of the eight shown pixels around it. The ground about it is the
+// colour most common in the surroundings; the shown pixel takes the ground only where its block
+// holds nothing else, and otherwise, of the block's other colours, the one it holds most of (ties
+// go to the one rarer in the surroundings). Anything drawn on the ground, a line one pixel wide,
+// a dot, a stroke, light on dark or dark on light alike, thus keeps every shown pixel it touches,
+// while the ground, plentiful about it, keeps the rest; where lines of one colour lie so close
+// that they become the ground, the gaps between them show instead, so dense hatching keeps its
+// texture. Colours that show alike count as one; remaining ties go to the higher colour number.
 std::uint8_t StandOutColour(const std::uint8_t* colour_numbers, int row_length,
                             const std::vector<int>& column_sources,
                             const std::vector<int>& row_sources, int column, int row,
