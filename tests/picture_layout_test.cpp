@@ -1,6 +1,7 @@
 // Where a display places the picture in its area.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,50 +99,53 @@ TEST(FirstSourceOf, FindsTheSurfacePixelsThatLandOnEachShownPixel) {
   EXPECT_EQ(SourcesOfWholeBlocks(2, 6), (std::vector<int>{0, 2, 4, 6}));
 }
 
+// Shrunk, a change also reaches the shown pixels next to those it falls into (ShrunkAreaOf).
 TEST(ShownAreaOf, CoversEveryShownPixelTheRectangleFallsInto) {
   const struct {
     const char* what;
     PicturePlace place;
     SurfaceRect rect;
     ShownArea shown;
+    std::optional<ShownArea> reached;
   } cases[] = {
-      {"as it is", {0, 0, 640, 480}, {16, 8, 48, 24}, {16, 8, 32, 16}},
-      {"doubled and centred, first tile", {160, 120, 1280, 960}, {0, 0, 16, 8}, {160, 120, 32, 16}},
+      {"as it is", {0, 0, 640, 480}, {16, 8, 48, 24}, {16, 8, 32, 16}, {}},
+      {"doubled and centred, first tile",
+       {160, 120, 1280, 960},
+       {0, 0, 16, 8},
+       {160, 120, 32, 16},
+       {}},
       {"doubled and centred, last tile",
        {160, 120, 1280, 960},
        {624, 472, 640, 480},
-       {1408, 1064, 32, 16}},
-      {"doubled, two rows of tiles", {0, 0, 1280, 960}, {0, 8, 16, 24}, {0, 16, 32, 32}},
-      {"stretched to 800x600", {0, 50, 800, 600}, {0, 0, 16, 8}, {0, 50, 20, 10}},
-      {"halved", {0, 0, 320, 240}, {16, 8, 32, 16}, {8, 4, 8, 4}},
-      {"shrunk, last tile", {0, 0, 608, 456}, {624, 472, 640, 480}, {592, 448, 16, 8}},
-      {"shrunk, one pixel sharing its shown pixel", {0, 0, 300, 225}, {0, 0, 1, 1}, {0, 0, 1, 1}},
+       {1408, 1064, 32, 16},
+       {}},
+      {"doubled, two rows of tiles", {0, 0, 1280, 960}, {0, 8, 16, 24}, {0, 16, 32, 32}, {}},
+      {"stretched to 800x600", {0, 50, 800, 600}, {0, 0, 16, 8}, {0, 50, 20, 10}, {}},
+      {"halved", {0, 0, 320, 240}, {16, 8, 32, 16}, {8, 4, 8, 4}, ShownArea{7, 3, 10, 6}},
+      {"halved, the top left tile",
+       {0, 0, 320, 240},
+       {0, 0, 16, 8},
+       {0, 0, 8, 4},
+       ShownArea{0, 0, 9, 5}},
+      {"shrunk, last tile",
+       {0, 0, 608, 456},
+       {624, 472, 640, 480},
+       {592, 448, 16, 8},
+       ShownArea{591, 447, 17, 9}},
+      {"shrunk, one pixel sharing its shown pixel",
+       {0, 0, 300, 225},
+       {0, 0, 1, 1},
+       {0, 0, 1, 1},
+       ShownArea{0, 0, 2, 2}},
       {"shrunk, a pixel at the far corner",
        {5, 7, 300, 225},
        {639, 479, 640, 480},
-       {304, 231, 1, 1}},
+       {304, 231, 1, 1},
+       ShownArea{303, 230, 2, 2}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShownAreaOf(GridOf(c.place), c.rect), c.shown) << c.what;
-  }
-}
-
-TEST(ShrunkAreaOf, ReachesOneShownPixelFurtherOnEachSideWithinThePicture) {
-  const struct {
-    const char* what;
-    PicturePlace place;
-    SurfaceRect rect;
-    ShownArea shown;
-  } cases[] = {
-      {"halved, inside", {0, 0, 320, 240}, {16, 8, 32, 16}, {7, 3, 10, 6}},
-      {"halved, at the top left corner", {0, 0, 320, 240}, {0, 0, 16, 8}, {0, 0, 9, 5}},
-      {"shrunk and placed, at the far corner",
-       {5, 7, 300, 225},
-       {639, 479, 640, 480},
-       {303, 230, 2, 2}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ShrunkAreaOf(GridOf(c.place), c.rect), c.shown) << c.what;
+    if (c.reached) EXPECT_EQ(ShrunkAreaOf(GridOf(c.place), c.rect), *c.reached) << c.what;
   }
 }
 
