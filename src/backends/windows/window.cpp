@@ -64,6 +64,8 @@ HWND window = nullptr;
 HANDLE window_thread = nullptr;
 HANDLE window_ready = nullptr;
 bool window_opened = false;
+// Set by the window's thread once the session ends, while it waits for the process to end.
+std::atomic<bool> session_ending{false};
 // Read by the show's thread, written by the window's as the window moves between monitors.
 std::atomic<int> refresh_hz{RefreshHz(0)};
 // The window's place before it took the whole screen.
@@ -208,6 +210,17 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       RequestWindowClose();
       WakeWait();
       return 0;
+    case WM_ENDSESSION:
+      // Logoff or shutdown, which Windows tells a program with windows here rather than through
+      // its console, ending it once this returns or a few seconds later: the show's thread ends
+      // it with 255 meanwhile, as at a break, and leaves this thread to end with the process.
+      if (wparam != FALSE) {
+        session_ending = true;
+        RequestBreak();
+        WakeWait();
+        Sleep(INFINITE);
+      }
+      return 0;
     case kCloseWindowMessage:
       DestroyWindow(hwnd);
       return 0;
@@ -222,8 +235,11 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       // AltGr comes as Ctrl and Alt together, which only the keys' own states tell.
       const bool alt_down = GetKeyState(VK_MENU) < 0;
       const bool repeated = (lparam & (LPARAM{1} << 30)) != 0;
-      switch (ActionForKey(static_cast<unsigned>(wparam), GetKeyState(VK_CONTROL) < 0, alt_down,
-                           repeated, fullscreen)) {
+      const KeyPress press{.key = WindowKeyOf(static_cast<unsigned>(wparam)),
+                           .control_down = GetKeyState(VK_CONTROL) < 0,
+                           .alt_down = alt_down,
+                           .repeated = repeated};
+      switch (ActionOfKey(press, fullscreen)) {
         case KeyAction::kToggleFullscreen:
         case KeyAction::kLeaveFullscreen:
           ToggleFullscreen(hwnd);
@@ -379,7 +395,8 @@ void FreePicture() {
 }  // namespace
 
 void CloseShowWindow() {
-  if (window_thread == nullptr) return;
+  // The window's thread waits for the process to end with the session, and the window with it.
+  if (window_thread == nullptr || session_ending) return;
   if (window != nullptr) PostMessageW(window, kCloseWindowMessage, 0, 0);
   WaitForSingleObject(window_thread, INFINITE);
   CloseHandle(window_thread);
