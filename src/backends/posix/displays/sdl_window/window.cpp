@@ -5,8 +5,8 @@
 // converted and sent, as a few rectangles in one update, which keeps a frame of a few moving
 // pixels cheap. F11 and Alt+Enter toggle between the window and the whole screen, Esc leaves the
 // whole screen, Ctrl-C breaks the show as in the terminal. The window carries the show's icon and
-// the desktop entry's name as its class (X11) or app id (Wayland). Standard error is silenced while the window is
-// open: the show prints nothing, and the video libraries underneath may.
+// the desktop entry's name as its class (X11) or app id (Wayland). Standard error is silenced
+// while the window is open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
