@@ -23,7 +23,17 @@ const http = require('node:http');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const zlib = require('node:zlib');
-const { chromium } = require('playwright-core');
+// The browser drivers, which scripts/setup installs with the test tools.
+function requireDriver(name) {
+  try {
+    return require(name);
+  } catch (error) {
+    if (error.code !== 'MODULE_NOT_FOUND') throw error;
+    throw new Error(`${name} is not installed: INTRO_TEST_PACKAGES=1 scripts/setup installs it ` +
+      "into the build's web-driver/ (npm ci)");
+  }
+}
+const { chromium } = requireDriver('playwright-core');
 
 const [mode, pagePath, capturePath, workDir] = process.argv.slice(2);
 const kStartTime = '12:34:56.78';
@@ -38,7 +48,8 @@ function findOnPath(name) {
     const candidate = path.join(folder, name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error(`${name} is not on PATH (scripts/setup installs Debian's chromium)`);
+  throw new Error(
+    `${name} is not installed: INTRO_TEST_PACKAGES=1 scripts/setup installs Debian's ${name}`);
 }
 
 function capture(outDir, stillMs = []) {
@@ -747,7 +758,7 @@ async function testQuiet() {
 // as fast: the page plays, the title card comes exact and stays while the page is behind another
 // tab, and the end shows exit code 0.
 async function testFirefox() {
-  const puppeteer = require('puppeteer-core');
+  const puppeteer = requireDriver('puppeteer-core');
   const record = capture(path.join(workDir, 'firefox'));
   const titleMs = Math.round(record.calls[4].startMs + 3000);
   capture(path.join(workDir, 'firefox'), [titleMs]);
