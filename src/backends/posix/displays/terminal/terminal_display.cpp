@@ -218,10 +218,14 @@ bool Open() {
   display = DisplayState{};
   display_fd = fd;
   posix::DiscardKeysTyped();
+  // A resize while the terminal is asked (a new terminal window settling on its size) is seen too.
+  resized = 0;
+  signal(SIGWINCH, OnResize);
   const std::optional<Choice> choice = Choose(requested.kind);
   // A break during the detection leaves the report standing: the show ends as a break during the
   // report ends it.
   if (!choice || BreakRequested()) {
+    signal(SIGWINCH, SIG_DFL);
     close(fd);
     display_fd = -1;
     display = DisplayState{};
@@ -229,8 +233,6 @@ bool Open() {
   }
   shown_protocol = &ProtocolOf(choice->kind);
   StartOver(choice->kind, choice->sizing);
-  resized = 0;
-  signal(SIGWINCH, OnResize);
   return true;
 }
 
