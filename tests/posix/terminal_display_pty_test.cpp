@@ -7,7 +7,8 @@
 // Checked: each frame goes out well within one refresh of its change, whatever the terminal
 // answers; every way out leaves the cursor shown and the images taken away; a stop or a break
 // during the terminal's detection lets none of its answers reach the shell (the show plays after
-// fg; the report stands after the break); a resize while stopped is seen at once after fg.
+// fg; the report stands after the break); a resize while stopped, or during the detection, is
+// seen at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -630,6 +631,27 @@ TEST(TerminalDisplayAfterAStop, StartsAfreshAtTheSizeThatFitsNow) {
   }));
   EXPECT_EQ(FirstImageSize(session.output(), session.output().find(kDisplayStart, stopped_at)),
             "320x240");
+  session.Type("\x03");
+  ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); }));
+  EXPECT_EQ(ExitCode(*session.status()), 255);
+}
+
+// The window resized while the terminal is asked at the start (a new terminal window settling on
+// its size): the picture is sized again at once, 1/2 in 60x30 cells of 8x15 pixels.
+TEST(TerminalDisplayResize, DuringTheDetectionIsSeen) {
+  SessionSetup setup{.answers = {.first_detection_late_ns = 300 * kNsPerMs},
+                     .changes = 1000,
+                     .ending = Ending::kBreak};
+  Session session(setup);
+  ASSERT_TRUE(session.RunUntil(
+      [&] { return session.output().find(kDeviceAttributesQuery) != std::string::npos; }));
+  session.Resize({.ws_row = 30, .ws_col = 60, .ws_xpixel = 480, .ws_ypixel = 450});
+  const auto last_start_size = [&session] {
+    const std::size_t start = session.output().rfind(kDisplayStart);
+    return start == std::string::npos ? "none" : FirstImageSize(session.output(), start);
+  };
+  session.RunUntil([&] { return last_start_size() == "320x240"; });
+  EXPECT_EQ(last_start_size(), "320x240");
   session.Type("\x03");
   ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); }));
   EXPECT_EQ(ExitCode(*session.status()), 255);
