@@ -400,19 +400,13 @@ TEST(VideoEncoder, OnlyNewPicturesAreFramesEachFromItsInstantTheLastHeldToTheEnd
   // The last picture comes again as the three frames that end the stretch, a frame step apart
   // (a refresh, or the gif's 20 ms), so that a converter keeping only frames keeps its length.
   const double kRefreshS = 1.0 / 60;
+  const std::vector<double> at_refreshes{
+      0, 0.05, 0.055, 1 - 3 * kRefreshS, 1 - 2 * kRefreshS, 1 - kRefreshS};
+  const std::vector<Rgb> refresh_colours{kRed, kGreen, kBlue, kBlue, kBlue, kBlue};
   const std::vector<Case> cases{
-      {"timing.mp4",
-       VideoFormat::kMp4,
-       {0, 0.05, 0.055, 1 - 3 * kRefreshS, 1 - 2 * kRefreshS, 1 - kRefreshS},
-       {kRed, kGreen, kBlue, kBlue, kBlue, kBlue}},
-      {"timing.mkv",
-       VideoFormat::kMkv,
-       {0, 0.05, 0.055, 1 - 3 * kRefreshS, 1 - 2 * kRefreshS, 1 - kRefreshS},
-       {kRed, kGreen, kBlue, kBlue, kBlue, kBlue}},
-      {"timing.webm",
-       VideoFormat::kWebm,
-       {0, 0.05, 0.055, 1 - 3 * kRefreshS, 1 - 2 * kRefreshS, 1 - kRefreshS},
-       {kRed, kGreen, kBlue, kBlue, kBlue, kBlue}},
+      {"timing.mp4", VideoFormat::kMp4, at_refreshes, refresh_colours},
+      {"timing.mkv", VideoFormat::kMkv, at_refreshes, refresh_colours},
+      {"timing.webm", VideoFormat::kWebm, at_refreshes, refresh_colours},
       {"timing.gif",
        VideoFormat::kGif,
        {0, 0.06, 0.94, 0.96, 0.98},
