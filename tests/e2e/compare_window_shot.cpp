@@ -2,8 +2,8 @@
 // surface written by intro-capture (indexed PNG: colour numbers as pixel values, the shown colours
 // as its palette). The picture stands at LEFT, TOP in the screenshot, each surface pixel shown as a
 // SCALE x SCALE block, or with SCALE 1/N each N x N block of surface pixels as one screen pixel in
-// the brightest colour among them (by 299 red + 587 green + 114 blue, ties to the higher colour
-// number; a block cut by the far edge counts what it covers). Every screen pixel of the picture
+// the colour that stands out among them, by the shared shrink rule (StandOutColour; a block cut
+// by the far edge counts what it covers). Every screen pixel of the picture
 // must show the still's colour for its colour number; with --random-palette (the palette after the
 // flicker, which the real run drew from its own clock) colour numbers 1 to 15 may show any colour,
 // but each one a single colour all over the picture, while 0 must still show the still's own entry
@@ -22,11 +22,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "../ppm_picture.h"
+#include "backends/shared/picture_layout.h"
 
 namespace {
 
@@ -41,11 +43,7 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-struct Screenshot {
-  int width_px = 0;
-  int height_px = 0;
-  std::vector<Rgb> pixels;
-};
+using Screenshot = intro::PpmPicture<Rgb>;
 
 struct Still {
   std::vector<std::uint8_t> colour_numbers;
@@ -57,21 +55,10 @@ struct Still {
   std::exit(2);
 }
 
-Screenshot ReadPpm(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string magic;
-  int max_value = 0;
-  Screenshot shot;
-  file >> magic >> shot.width_px >> shot.height_px >> max_value;
-  file.get();
-  if (!file || magic != "P6" || max_value != 255 || shot.width_px <= 0 || shot.height_px <= 0) {
-    Unreadable(path, "not an 8-bit binary PPM");
-  }
-  shot.pixels.resize(static_cast<std::size_t>(shot.width_px) * shot.height_px);
-  file.read(reinterpret_cast<char*>(shot.pixels.data()),
-            static_cast<std::streamsize>(shot.pixels.size() * sizeof(Rgb)));
-  if (!file) Unreadable(path, "the picture is cut short");
-  return shot;
+Screenshot ReadScreenshot(const std::string& path) {
+  auto shot = intro::ReadPpm<Rgb>(path);
+  if (!shot) Unreadable(path, "not a whole 8-bit binary PPM");
+  return *std::move(shot);
 }
 
 Still ReadStill(const std::string& path) {
@@ -120,7 +107,7 @@ int main(int argc, char** argv) {
                  "[--random-palette] [--tolerance N]\n");
     return 2;
   }
-  const Screenshot shot = ReadPpm(argv[1]);
+  const Screenshot shot = ReadScreenshot(argv[1]);
   const Still still = ReadStill(argv[2]);
   const bool find = std::string_view(argv[3]) == "find";
   int left_px = find ? 0 : std::atoi(argv[3]);
@@ -143,27 +130,20 @@ int main(int argc, char** argv) {
     if (!random_palette || entry == 0) shown_as[entry] = still.palette[entry];
   }
   long differing_px = 0;
-  const auto rank = [&still](std::uint8_t number) {
-    const Rgb colour = still.palette[number];
-    return (299 * colour.red + 587 * colour.green + 114 * colour.blue) * kPaletteEntries + number;
-  };
+  std::array<intro::Rgb, kPaletteEntries> colours{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    colours[entry] =
+        intro::Rgb{still.palette[entry].red, still.palette[entry].green, still.palette[entry].blue};
+  }
+  const intro::ShownColourClasses classes = intro::ClassesOf(colours);
+  const std::vector<int> column_sources = intro::SourcesOfWholeBlocks(reduce, kSurfaceWidthPx);
+  const std::vector<int> row_sources = intro::SourcesOfWholeBlocks(reduce, kSurfaceHeightPx);
   const auto number_at = [&](int x, int y) {
-    std::uint8_t brightest = 0;
-    for (int sy = y * reduce / scale;
-         sy < std::min((y + 1) * reduce / scale, kSurfaceHeightPx) || sy == y * reduce / scale;
-         ++sy) {
-      for (int sx = x * reduce / scale;
-           sx < std::min((x + 1) * reduce / scale, kSurfaceWidthPx) || sx == x * reduce / scale;
-           ++sx) {
-        const std::uint8_t number =
-            still.colour_numbers[static_cast<std::size_t>(sy) * kSurfaceWidthPx + sx];
-        if ((sx == x * reduce / scale && sy == y * reduce / scale) ||
-            rank(number) > rank(brightest)) {
-          brightest = number;
-        }
-      }
-    }
-    return brightest;
+    if (reduce == 1)
+      return still
+          .colour_numbers[static_cast<std::size_t>(y / scale) * kSurfaceWidthPx + x / scale];
+    return intro::StandOutColour(still.colour_numbers.data(), kSurfaceWidthPx, column_sources,
+                                 row_sources, x, y, classes);
   };
   // Found: the first place where every 97th pixel of the picture shows its still colour.
   if (find) {

@@ -1,7 +1,8 @@
 // The SDL window under an X server of its own (run through under_xvfb.sh): what the surface
 // holds is what the screen shows, scaled by whole pixels, through the palette, and gone after
 // CloseGraph; the window carries the show's icon and class. Under a window manager, F11 and
-// Alt+Enter take it to the whole screen and back, Esc leaves the whole screen; on screens smaller
+// Alt+Enter take it to the whole screen and back, however fast they come, Esc leaves the whole
+// screen; on screens smaller
 // than the picture with its frame the whole window stays on the screen, and lines one pixel wide
 // stay visible where the picture is shrunk.
 #include <gtest/gtest.h>
@@ -10,11 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../ppm_picture.h"
 #include "machine/graph.h"
 #include "machine/pause.h"
 #include "machine/surface.h"
@@ -22,31 +23,16 @@
 namespace intro {
 namespace {
 
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<Rgb> pixels;
-
-  Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using Screenshot = PpmPicture<Rgb>;
 
 // The whole X screen, read through xwd and ImageMagick as a binary PPM.
 Screenshot TakeScreenshot() {
   const std::string path = ::testing::TempDir() + "intro-window-test.ppm";
   const std::string command = "xwd -root -silent | convert xwd:- -strip ppm:" + path;
   EXPECT_EQ(std::system(command.c_str()), 0);
-  std::ifstream file(path, std::ios::binary);
-  std::string magic;
-  int max_value = 0;
-  Screenshot shot;
-  file >> magic >> shot.width >> shot.height >> max_value;
-  file.get();
-  EXPECT_EQ(magic, "P6");
-  EXPECT_EQ(max_value, 255);
-  shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
-  file.read(reinterpret_cast<char*>(shot.pixels.data()),
-            static_cast<std::streamsize>(shot.pixels.size() * sizeof(Rgb)));
-  return shot;
+  auto shot = ReadPpm<Rgb>(path);
+  EXPECT_TRUE(shot.has_value()) << path << " is not a whole 8-bit binary PPM";
+  return shot ? *std::move(shot) : Screenshot{};
 }
 
 // What a command prints.
@@ -69,8 +55,8 @@ struct Box {
 
 Box BoxOf(const Screenshot& shot, Rgb colour) {
   Box box;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
+  for (int y = 0; y < shot.height_px; ++y) {
+    for (int x = 0; x < shot.width_px; ++x) {
       if (!(shot.At(x, y) == colour)) continue;
       box.left = std::min(box.left, x);
       box.top = std::min(box.top, y);
@@ -107,7 +93,7 @@ void DrawTestPicture() {
     Line(200, y, 219, y);
 }
 
-TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) {
+TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeepsAWholeMultipleWhenResized) {
   DrawTestPicture();
   Pause(400);
 
@@ -168,13 +154,23 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) 
   shot = TakeScreenshot();
   EXPECT_EQ(shot.At(picture.left, picture.top), green);
 
-  // Resized to 800x700, the window keeps a 4:3 picture of 800x600, centred on black.
-  ASSERT_EQ(std::system("xdotool search --name '^intro$' windowsize 800 700"), 0);
+  // Resized to 1000x700 (as a tiling desktop or a drag may size it), the window shows the largest
+  // whole multiple that fits, 640x480, centred on black, not a 4:3 picture of 933x700.
+  ASSERT_EQ(std::system("xdotool search --name '^intro$' windowsize 1000 700"), 0);
   Pause(400);
   shot = TakeScreenshot();
   const Box resized = BoxOf(shot, green);
-  EXPECT_EQ(resized.right - resized.left + 1, 800);
-  EXPECT_EQ(resized.bottom - resized.top + 1, 600);
+  EXPECT_EQ(resized.right - resized.left + 1, 640);
+  EXPECT_EQ(resized.bottom - resized.top + 1, 480);
+  const std::string geometry =
+      Output("xdotool search --name '^intro$' getwindowgeometry --shell | tr '\\n' ' '");
+  int window_x = 0;
+  int window_y = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d", &window_x, &window_y), 2)
+      << geometry;
+  EXPECT_EQ(resized.left - window_x, (1000 - 640) / 2) << geometry;
+  EXPECT_EQ(resized.top - window_y, (700 - 480) / 2) << geometry;
+  EXPECT_EQ(shot.At(resized.left - 50, resized.top), black);
   EXPECT_EQ(shot.At(resized.left, resized.top - 50), black);
   EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), black);
   EXPECT_EQ(shot.At(resized.right, resized.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
@@ -209,8 +205,8 @@ TEST(RealWindowUnderWindowManager, F11AndAltEnterToggleTheWholeScreenKeepingTheW
   ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);
   Pause(400);
   Screenshot shot = TakeScreenshot();
-  ASSERT_EQ(shot.width, 1600);
-  ASSERT_EQ(shot.height, 1200);
+  ASSERT_EQ(shot.width_px, 1600);
+  ASSERT_EQ(shot.height_px, 1200);
   const Box windowed = BoxOf(shot, blue);
   ASSERT_EQ(windowed.right - windowed.left + 1, 1280);
   ASSERT_EQ(windowed.bottom - windowed.top + 1, 960);
@@ -254,6 +250,28 @@ TEST(RealWindowUnderWindowManager, F11AndAltEnterToggleTheWholeScreenKeepingTheW
   // Esc in the window leaves it as it is.
   PauseWhilePressing("Escape", 400);
   EXPECT_EQ(BoxOf(TakeScreenshot(), blue).right, windowed.right);
+  CloseGraph();
+}
+
+// Twenty F11 presses sent with no gap between them, in five batches: each press toggles the state
+// the one before asked for, not the one the window manager last reported, so an even count
+// always ends in the window.
+TEST(RealWindowUnderWindowManager, AnEvenStormOfF11PressesEndsInTheWindow) {
+  DrawTestPicture();
+  ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);
+  Pause(400);
+  const Box windowed = BoxOf(TakeScreenshot(), blue);
+  ASSERT_EQ(windowed.right - windowed.left + 1, 1280);
+  std::string storm = "--delay 0";
+  for (int press = 0; press < 20; ++press)
+    storm += " F11";
+  for (int batch = 1; batch <= 5; ++batch) {
+    PauseWhilePressing(storm.c_str(), 1500);
+    const Box shown = BoxOf(TakeScreenshot(), blue);
+    EXPECT_EQ(shown.left, windowed.left) << "batch " << batch;
+    EXPECT_EQ(shown.top, windowed.top) << "batch " << batch;
+    EXPECT_EQ(shown.right, windowed.right) << "batch " << batch;
+  }
   CloseGraph();
 }
 
@@ -328,15 +346,15 @@ TEST(RealWindowOnA640x480Screen, StaysOnTheScreenWithItsFrameKeepingThinLines) {
   CloseGraph();
 }
 
-// Run on a 320x240 screen: on the whole screen the picture is halved, each shown pixel the
-// brightest of the four it covers, so the title card's frame and the line down the picture stay.
+// Run on a 320x240 screen: on the whole screen the picture is halved, each shown pixel the colour
+// that stands out where it lies, so the title card's frame and the line down the picture stay.
 TEST(RealWindowOnA320x240Screen, HalvesThePictureOnTheWholeScreenKeepingThinLines) {
   DrawFramePicture();
   ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);
   Pause(400);
   PauseWhilePressing("F11", 600);
   const Screenshot shot = TakeScreenshot();
-  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.width_px, 320);
   const Box whole{0, 0, 319, 239};
   EXPECT_EQ(FullRowsOf(shot, whole, red), (std::vector<int>{20, 220}));
   for (const int y : {0, 19, 21, 219, 221, 238}) {
