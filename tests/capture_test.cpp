@@ -47,7 +47,7 @@ using testing::ProbeVideo;
 using testing::ReadFile;
 using testing::RgbFrame;
 using testing::ShellQuoted;
-using testing::VideoToolsAtHand;
+using testing::VideoToolsInstalled;
 using testing::WorkRoot;
 
 // --- The command line, read without running anything ---
@@ -969,7 +969,7 @@ void ExpectFrameShowsStill(const RgbFrame& frame, int scale, const IndexedPictur
 class CaptureVideo : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   const VideoCase& format = GetParam();
   const bool gif = std::string(format.extension) == "gif";
   const bool exact = gif || std::string(format.extension) == "avi";
@@ -1051,7 +1051,7 @@ void PrintTo(const StretchCase& stretch, std::ostream* out) {
 class StretchFrames : public ::testing::TestWithParam<StretchCase> {};
 
 TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   constexpr int kTolerance = 8;
   constexpr double kShareWithinTolerance = 0.95;
   const StretchCase& c = GetParam();
@@ -1119,7 +1119,7 @@ INSTANTIATE_TEST_SUITE_P(EveryFormat, StretchFrames,
 class WholeShowExact : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WholeShowExact, DISABLED_EveryFrameIsTheStillOfItsInstant) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   const std::string extension = GetParam();
   const fs::path video = WorkRoot() / ("whole-exact." + extension);
   const Capture& recorded =
@@ -1187,7 +1187,8 @@ TEST(CapturePictures, StillsOfTheFlickerChangeAtEachRefreshOnly) {
 // The encoders' work does not follow the machine: 300 ms of the flicker, where every frame is
 // new, comes out byte for byte the same on one core as on four (or as many as there are).
 TEST(CaptureVideoBytes, OneCommandLineGivesTheSameFileOnAnyNumberOfCores) {
-  if (!VideoToolsAtHand() || !OnPath("taskset")) GTEST_SKIP() << "ffmpeg or taskset is missing";
+  ASSERT_TRUE(VideoToolsInstalled());
+  if (!OnPath("taskset")) GTEST_SKIP() << "taskset is missing";
   const int cores = std::min(4, static_cast<int>(std::thread::hardware_concurrency()));
   if (cores < 2) GTEST_SKIP() << "one core only";
   for (const std::string extension : {"mp4", "mkv", "webm"}) {
@@ -1211,7 +1212,7 @@ TEST(CaptureVideoBytes, OneCommandLineGivesTheSameFileOnAnyNumberOfCores) {
 
 // At the display's 60 Hz, at the surface's own size, which keeps the encoding short.
 TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheRefreshGrid) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   constexpr int kRefreshHz = 60;
   const fs::path video = WorkRoot() / "whole.mp4";
   const Capture& capture =
@@ -1235,7 +1236,7 @@ TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheR
 }
 
 TEST(CaptureVideoLength, GraphicsOnlyBeginsWithTheCentreDotAtTheEndOfTheReport) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   const fs::path video = WorkRoot() / "graphics.gif";
   const Capture& capture = CaptureOnce(
       "graphics", {"--time", "12:34:56.78", "--fps", "5", "--graphics-only", "--video", video});

@@ -10,9 +10,10 @@
 ending=$5
 program=$2/graphics_part.exe
 [ "$ending" = report-break ] && program=$2/intro.exe
-# Not built here (scripts/build-windows builds it), or no wine to run it: nothing to test.
-[ -f "$program" ] && command -v wine >/dev/null || exit 77
+# Not built here (scripts/build-windows builds it): nothing to test.
+[ -f "$program" ] || exit 77
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
+need_tool wine wine
 source "$(dirname "$0")/wine_lib.sh"
 intro_capture=$3
 send_window_close=$4

@@ -7,9 +7,10 @@
 # exit code 0, the window gone and the console cleared.
 # Usage: window_test.sh WINE_PREFIX_TEMPLATE GRAPHICS_PART_EXE INTRO_CAPTURE_PROGRAM
 #        COMPARE_WINDOW_SHOT_PROGRAM
-# Not built here (scripts/build-windows builds it), or no wine to run it: nothing to test.
-[ -f "$2" ] && command -v wine >/dev/null || exit 77
+# Not built here (scripts/build-windows builds it): nothing to test.
+[ -f "$2" ] || exit 77
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
+need_tool wine wine
 source "$(dirname "$0")/wine_lib.sh"
 graphics_part=$2
 intro_capture=$3
