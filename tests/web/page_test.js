@@ -6,13 +6,22 @@
 //             palette flicker, exit code 0, no request but the page, the file's size; and the page
 //             served over HTTP
 //   break     Ctrl-C and the Stop button (tapped on a touch screen) in the text phase and the show
-//   layout    the screen's size in windows and on phones, and fullscreen
+//   layout    the screen's size in windows and on phones, its panel never over it, and fullscreen
 //   motion    the poster with its notice of flashing light; reduced motion holding the flicker
 //   hidden    a hidden page standing still and going on where it stood
 //   late      timers that all wake late: the show keeps its timeline
 //   quiet     what wakes the page in pauses and once it has ended; no code evaluated from strings
 //   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, which stays
 //             while the page is behind another tab, exit code 0
+//   guest     in a frame of another origin 2,500 px down a host page: no focus taken, the host
+//             unscrolled, Fullscreen only where the frame allows it; top-level the focus on Play,
+//             Stop, then Play again, and the start of the graphics and the end told (Chromium and
+//             Firefox)
+//   policies  served with a Content-Security-Policy without 'wasm-unsafe-eval' and with
+//             `default-src 'self'`: a message on the poster in place of Play (Chromium and Firefox)
+//   print     printed to PDF on A4: one page, the whole title card, the title, no control
+//   reach     axe-core in every state on a desktop and on phones, the prompt to turn an upright
+//             phone, and Ctrl-C copying what is selected
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
 'use strict';
@@ -150,6 +159,18 @@ async function launchNamed(name) {
     },
     close: () => browser.close(),
   };
+}
+
+// Runs `test(browser)` with Chromium's, then with Firefox's.
+async function inBothBrowsers(test) {
+  for (const name of ['Chromium', 'Firefox']) {
+    const browser = await launchNamed(name);
+    try {
+      await test(browser);
+    } finally {
+      await browser.close();
+    }
+  }
 }
 
 // Waits on the real clock for `condition(arg)` in the page (or frame) to hold.
@@ -497,7 +518,8 @@ async function testLayout() {
       .filter((element) => element.getBoundingClientRect().width > 0);
     return shown.filter((element) => {
       const box = element.getBoundingClientRect();
-      const outside = box.left < 0 || box.top < 0 || box.right > window.innerWidth || box.bottom > window.innerHeight;
+      const outside = box.left < 0 || box.top < 0 || box.right > window.innerWidth ||
+        box.bottom > window.innerHeight;
       const covers = box.left < screen.right && box.right > screen.left && box.top < screen.bottom &&
         box.bottom > screen.top;
       return outside || covers;
@@ -513,7 +535,8 @@ async function testLayout() {
         deviceScaleFactor: layoutCase.ratio, ...layoutCase.phone,
       };
       const expectPlaced = async (page, phase) => {
-        assert.deepEqual(await page.evaluate(misplaced), [], `${what}, ${phase}: covering the screen or outside`);
+        assert.deepEqual(await page.evaluate(misplaced), [],
+          `${what}, ${phase}: covering the screen or outside the window`);
         if (layoutCase.shots) {
           await page.screenshot({ path: path.join(workDir, `${layoutCase.window.join('x')}-${phase}.png`) });
         }
@@ -890,74 +913,80 @@ const shownOf = (id) => {
   return { shown: box.width > 0 && box.height > 0, text: element.textContent.replace(/\s+/g, ' ').trim() };
 };
 
-// A guest in another site's page, in Chromium and Firefox: in a frame 2,500 px down a host page
-// of another origin (a server on another port) the page takes no focus, so the host stays at the top, whether it opens on the poster or plays
-// at once, and shows the Fullscreen button only where the frame allows fullscreen. Top-level,
+// A guest in another site's page, in Chromium and Firefox: in a frame 2,500 px down a host page,
+// of another origin (a server on another port) or of the same, the page takes no focus, so the
+// host stays at the top, whether it opens on the poster or plays at once, and shows the
+// Fullscreen button only where the frame may go fullscreen (a frame of the host's own origin
+// may unless forbidden). Top-level,
 // Play has the focus, Stop has it once the show starts and Play again at the end, and screen
 // readers are told when the graphics begin and when the programme ends.
 async function testGuest() {
   const pageServer = await serve({ '/intro.html': { body: fs.readFileSync(pagePath) } });
-  const hostPage = (query, allow) => '<!doctype html><html lang="en"><title>A host page</title>' +
+  const hostPage = (origin, query, allow) => '<!doctype html><html lang="en"><title>A host page</title>' +
     '<body style="margin:0"><div style="height:2500px">The host page</div>' +
-    `<iframe src="${pageServer.base}/intro.html${query}" width="640" height="480" title="intro" ${allow}></iframe>` +
+    `<iframe src="${origin}/intro.html${query}" width="640" height="480" title="intro" ${allow}></iframe>` +
     '<div style="height:2000px"></div></body></html>';
   const guests = [
     { what: 'the poster', route: '/poster', query: '', allow: '', fullscreen: false },
     { what: 'the poster, fullscreen allowed', route: '/allowed', query: '', allow: 'allow="fullscreen"',
       fullscreen: true },
     { what: 'played at once', route: '/play', query: '?play', allow: '', fullscreen: false },
+    { what: 'the poster, of the same origin', route: '/same', query: '', allow: '', fullscreen: true,
+      same: true },
+    { what: 'played at once, of the same origin', route: '/same-play', query: '?play', allow: '',
+      fullscreen: true, same: true },
   ];
-  const server = await serve(Object.fromEntries(guests.map((guest) =>
-    [guest.route, { body: hostPage(guest.query, guest.allow) }])));
+  const routes = { '/intro.html': { body: fs.readFileSync(pagePath) } };
+  const server = await serve(routes);
+  for (const guest of guests) {
+    routes[guest.route] = { body: hostPage(guest.same ? '' : pageServer.base, guest.query, guest.allow) };
+  }
   try {
-    for (const name of ['Chromium', 'Firefox']) {
-      const browser = await launchNamed(name);
-      try {
-        for (const guest of guests) {
-          const page = await browser.open(`${server.base}${guest.route}`);
-          const frame = page.frames().find((candidate) => candidate.url().includes('/intro.html'));
-          await until(frame, (playing) => (playing
-            ? document.getElementById('console').textContent !== ''
-            : !document.getElementById('poster-notice').hidden), guest.query !== '', `${guest.what} (${name})`);
-          // Whatever scrolls on load has scrolled by now.
-          await new Promise((resolve) => setTimeout(resolve, 500));
-          const host = await page.evaluate(() => ({ scrollY: window.scrollY, focused: document.activeElement.tagName }));
-          const inside = await frame.evaluate(() => ({
-            focused: document.activeElement.tagName, fullscreen: !document.getElementById('fullscreen').hidden,
-          }));
-          assert.deepEqual({ host, inside }, {
-            host: { scrollY: 0, focused: 'BODY' }, inside: { focused: 'BODY', fullscreen: guest.fullscreen },
-          }, `${guest.what} in a frame 2,500 px down a host page (${name})`);
-          console.log(`${name}: ${guest.what} in a frame 2,500 px down: the host at scrollY 0, no focus taken, ` +
-            `Fullscreen ${guest.fullscreen ? 'shown' : 'hidden'}`);
-          await page.close();
-        }
-
-        const page = await browser.open(`${pathToFileURL(pagePath).href}?speed=100`);
-        await page.evaluate(() => {
-          const announcer = document.getElementById('announcer');
-          window.announced = [];
-          new MutationObserver(() => window.announced.push(announcer.textContent))
-            .observe(announcer, { childList: true, characterData: true, subtree: true });
-        });
-        const focused = () => document.activeElement.id;
-        assert.equal(await page.evaluate(focused), 'play', `${name}: the poster's focus`);
-        await page.keyboard.press('Enter');
-        assert.equal(await page.evaluate(focused), 'stop', `${name}: the focus once the show starts`);
-        await until(page, () => document.documentElement.dataset.exitCode !== undefined, null,
-          `the end of the show at 100 times the speed (${name})`, 30000);
-        assert.equal(await page.evaluate(focused), 'again', `${name}: the focus at the end`);
-        const announced = await page.evaluate(() => window.announced);
-        assert.equal(announced.length, 2, `${name}: told to screen readers: ${announced}`);
-        assert.match(announced[0], /^The graphics show begins/, `${name}: the start of the graphics told`);
-        assert.equal(announced[1], kEndings[0], `${name}: the end told`);
-        console.log(`${name}: top-level, the focus on Play, then Stop, then Play again; told: ` +
-          announced.map((text) => `"${text}"`).join(', '));
+    await inBothBrowsers(async (browser) => {
+      const { name } = browser;
+      for (const guest of guests) {
+        const page = await browser.open(`${server.base}${guest.route}`);
+        const frame = page.frames().find((candidate) => candidate.url().includes('/intro.html'));
+        await until(frame, (playing) => (playing
+          ? document.getElementById('console').textContent !== ''
+          : !document.getElementById('poster-notice').hidden), guest.query !== '', `${guest.what} (${name})`);
+        // Whatever scrolls on load has scrolled by now.
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        const host = await page.evaluate(() =>
+          ({ scrollY: window.scrollY, focused: document.activeElement.tagName }));
+        const inside = await frame.evaluate(() => ({
+          focused: document.activeElement.tagName, fullscreen: !document.getElementById('fullscreen').hidden,
+        }));
+        assert.deepEqual({ host, inside }, {
+          host: { scrollY: 0, focused: 'BODY' }, inside: { focused: 'BODY', fullscreen: guest.fullscreen },
+        }, `${guest.what} in a frame 2,500 px down a host page (${name})`);
+        console.log(`${name}: ${guest.what} in a frame 2,500 px down: the host at scrollY 0, no focus taken, ` +
+          `Fullscreen ${guest.fullscreen ? 'shown' : 'hidden'}`);
         await page.close();
-      } finally {
-        await browser.close();
       }
-    }
+
+      const page = await browser.open(`${pathToFileURL(pagePath).href}?speed=100`);
+      await page.evaluate(() => {
+        const announcer = document.getElementById('announcer');
+        window.announced = [];
+        new MutationObserver(() => window.announced.push(announcer.textContent))
+          .observe(announcer, { childList: true, characterData: true, subtree: true });
+      });
+      const focused = () => document.activeElement.id;
+      assert.equal(await page.evaluate(focused), 'play', `${name}: the poster's focus`);
+      await page.keyboard.press('Enter');
+      assert.equal(await page.evaluate(focused), 'stop', `${name}: the focus once the show starts`);
+      await until(page, () => document.documentElement.dataset.exitCode !== undefined, null,
+        `the end of the show at 100 times the speed (${name})`, 30000);
+      assert.equal(await page.evaluate(focused), 'again', `${name}: the focus at the end`);
+      const announced = await page.evaluate(() => window.announced);
+      assert.equal(announced.length, 2, `${name}: told to screen readers: ${announced}`);
+      assert.match(announced[0], /^The graphics show begins/, `${name}: the start of the graphics told`);
+      assert.equal(announced[1], kEndings[0], `${name}: the end told`);
+      console.log(`${name}: top-level, the focus on Play, then Stop, then Play again; told: ` +
+        announced.map((text) => `"${text}"`).join(', '));
+      await page.close();
+    });
   } finally {
     await server.close();
     await pageServer.close();
@@ -990,7 +1019,8 @@ async function seriousFindings(page, fakeClock) {
 // `default-src 'self'` (neither the page's script nor its style runs). In Chromium axe-core
 // finds nothing serious in the message, and a screenshot of each is in the test's folder.
 async function testPolicies() {
-  const noWebAssembly = "default-src 'none'; img-src data:; script-src 'unsafe-inline'; style-src 'unsafe-inline'";
+  const noWebAssembly =
+    "default-src 'none'; img-src data:; script-src 'unsafe-inline'; style-src 'unsafe-inline'";
   const body = fs.readFileSync(pagePath);
   const server = await serve({
     '/no-webassembly.html': { body, headers: { 'content-security-policy': noWebAssembly } },
@@ -1000,33 +1030,31 @@ async function testPolicies() {
     { what: "a policy without 'wasm-unsafe-eval'", url: '/no-webassembly.html', says: /'wasm-unsafe-eval'/ },
     { what: "a policy without 'wasm-unsafe-eval', played at once", url: '/no-webassembly.html?play',
       says: /'wasm-unsafe-eval'/ },
-    { what: "default-src 'self'", url: '/own-files-only.html', says: /JavaScript.*'unsafe-inline'.*'wasm-unsafe-eval'/ },
+    { what: "default-src 'self'", url: '/own-files-only.html',
+      says: /JavaScript.*'unsafe-inline'.*'wasm-unsafe-eval'/ },
   ];
   try {
-    for (const name of ['Chromium', 'Firefox']) {
-      const browser = await launchNamed(name);
-      try {
-        for (const policy of policies) {
-          const page = await browser.open(`${server.base}${policy.url}`);
-          // The show, had it started, would have cleared the poster by now.
-          await new Promise((resolve) => setTimeout(resolve, 500));
-          const shown = [];
-          for (const id of ['script-needed', 'play', 'console']) shown.push(await page.evaluate(shownOf, id));
-          assert.deepEqual(shown.map((element) => element.shown), [true, false, false],
-            `${name}, ${policy.what}: the message, Play and the console shown`);
-          assert.match(shown[0].text, policy.says, `${name}, ${policy.what}: the message`);
-          assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
-          if (name === 'Chromium') {
-            assert.deepEqual(await seriousFindings(page, false), [], `axe-core, ${policy.what}`);
-            await page.screenshot({ path: path.join(workDir, `${policy.url.replace(/\W+/g, '-').slice(1)}.png`) });
-          }
-          console.log(`${name}, ${policy.what}: "${shown[0].text}"`);
-          await page.close();
+    await inBothBrowsers(async (browser) => {
+      const { name } = browser;
+      for (const policy of policies) {
+        const page = await browser.open(`${server.base}${policy.url}`);
+        // The show, had it started, would have cleared the poster by now.
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        const shown = [];
+        for (const id of ['script-needed', 'play', 'console']) shown.push(await page.evaluate(shownOf, id));
+        assert.deepEqual(shown.map((element) => element.shown), [true, false, false],
+          `${name}, ${policy.what}: the message, Play and the console shown`);
+        assert.match(shown[0].text, policy.says, `${name}, ${policy.what}: the message`);
+        assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
+        if (name === 'Chromium') {
+          assert.deepEqual(await seriousFindings(page, false), [], `axe-core, ${policy.what}`);
+          const shot = `${policy.url.replace(/\W+/g, '-').slice(1)}.png`;
+          await page.screenshot({ path: path.join(workDir, shot) });
         }
-      } finally {
-        await browser.close();
+        console.log(`${name}, ${policy.what}: "${shown[0].text}"`);
+        await page.close();
       }
-    }
+    });
   } finally {
     await server.close();
   }
@@ -1039,7 +1067,8 @@ async function testPrint() {
   const a4 = { width: 794, height: 1123 };
   const browser = await launch();
   try {
-    for (const state of [{ what: 'poster', query: '', atMs: 0 }, { what: 'show', query: '?play', atMs: 110000 }]) {
+    const states = [{ what: 'poster', query: '', atMs: 0 }, { what: 'show', query: '?play', atMs: 110000 }];
+    for (const state of states) {
       const opened = await openPage(browser, { fakeClock: true, query: state.query });
       const { page } = opened;
       await page.clock.runFor(state.atMs);
@@ -1055,7 +1084,8 @@ async function testPrint() {
           picture: [box.left, box.top, box.width, box.height].map(Math.round),
           title: document.querySelector('h1').textContent,
           caption: shown(document.querySelector('#print-caption p')),
-          controls: [...document.querySelectorAll('button, canvas, #console')].filter(shown).map((element) => element.id),
+          controls: [...document.querySelectorAll('button, canvas, #console')].filter(shown)
+            .map((element) => element.id),
         };
       });
       assert.ok(printed.picture[0] >= 0 && printed.picture[0] + printed.picture[2] <= a4.width &&
@@ -1064,7 +1094,8 @@ async function testPrint() {
       `${state.what}: the title card printed at ${printed.picture}`);
       assert.deepEqual([printed.title, printed.caption, printed.controls], ['intro', true, []],
         `${state.what}: the title, the caption and no control printed`);
-      console.log(`printed during the ${state.what}: one A4 page, the title card at ${printed.picture.join(',')} ` +
+      console.log(`printed during the ${state.what}: one A4 page, the title card at ` +
+        `${printed.picture.join(',')} ` +
         'CSS px, the title and caption, no control');
       await page.context().close();
     }
@@ -1081,8 +1112,9 @@ async function testReach() {
   const record = capture(path.join(workDir, 'reach'));
   const endMs = Math.ceil(record.calls[17].endMs) + 100;
   const pictureMs = Math.round(record.calls[4].startMs + 3000);
-  const sideways = { viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-  const upright = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+  const phone = { isMobile: true, hasTouch: true };
+  const sideways = { viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, ...phone };
+  const upright = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, ...phone };
   const screens = [
     { what: 'a desktop', contextOptions: {} },
     { what: 'a desktop asking for reduced motion', contextOptions: { reducedMotion: 'reduce' } },

@@ -286,7 +286,9 @@
 
   // The show is WebAssembly, which a Content-Security-Policy may forbid the page to compile.
   function webAssemblyProblem() {
-    if (typeof WebAssembly !== 'object') return 'This browser cannot run WebAssembly, which the intro is made of.';
+    if (typeof WebAssembly !== 'object') {
+      return 'This browser cannot run WebAssembly, which the intro is made of.';
+    }
     try {
       new WebAssembly.Module(Uint8Array.of(0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00));
       return null;
@@ -348,7 +350,6 @@
   }
 
   function toggleFullscreen() {
-    if (!document.fullscreenEnabled) return;
     if (document.fullscreenElement) {
       document.exitFullscreen();
     } else if (stage.requestFullscreen) {
@@ -364,7 +365,8 @@
       if (!playing || !window.getSelection().isCollapsed) return;
       event.preventDefault();
       requestBreak();
-    } else if (!event.ctrlKey && !event.altKey && !event.metaKey && key === 'f' && document.fullscreenEnabled) {
+    } else if (!event.ctrlKey && !event.altKey && !event.metaKey && key === 'f' &&
+      document.fullscreenEnabled) {
       event.preventDefault();
       toggleFullscreen();
     }
