@@ -35,11 +35,13 @@ const std::set<std::string> kBackendHeaders = {"backends/backend.h",
                                                "machine/machine_state.h",
                                                "machine/scene_calls.h",
                                                "machine/system_time.h",
+                                               "machine/time_of_day.h",
                                                "machine/changed_tiles.h",
                                                "backends/shared/picture_layout.h",
                                                "backends/shared/pacing/pacing.h",
                                                "backends/shared/pacing/show_clock.h",
-                                               "backends/shared/pacing/time_units.h"};
+                                               "backends/shared/pacing/time_units.h",
+                                               "backends/shared/window_keys.h"};
 
 // Windows' own headers, which only the Windows program's folder includes.
 const std::set<std::string> kWindowsHeaders = {"windows.h", "timeapi.h",         "mmsystem.h",
@@ -79,8 +81,8 @@ const std::vector<FolderRule>& Rules() {
        {"backends/backend.h"},
        Union(kPlainStandardHeaders, {"csignal", "ctime"}),
        false},
-      // The contract stands on its own.
-      {"backends", {}, kPlainStandardHeaders, false},
+      // The contract names only the machine's time of day.
+      {"backends", {"machine/time_of_day.h"}, kPlainStandardHeaders, false},
       // The pacing is arithmetic and bookkeeping on the times a backend hands it: it reads no
       // clock and waits for nothing.
       {"backends/shared/pacing", {}, kPlainStandardHeaders, false},
@@ -97,7 +99,7 @@ const std::vector<FolderRule>& Rules() {
       {"capture",
        {"backends/backend.h", "machine/surface.h", "machine/machine_state.h",
         "backends/shared/pacing/pacing.h", "backends/shared/pacing/time_units.h",
-        "machine/console.h", "machine/font.h", "machine/system_time.h",
+        "machine/console.h", "machine/font.h", "machine/system_time.h", "machine/time_of_day.h",
         "backends/virtual/virtual_machine.h", "driver/show.h"},
        {},
        true},

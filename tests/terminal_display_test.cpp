@@ -18,6 +18,7 @@
 #include "backends/posix/displays/terminal/shown_picture.h"
 #include "backends/posix/displays/terminal/sixel_encoder.h"
 #include "backends/posix/displays/terminal/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_protocols.h"
 #include "backends/posix/displays/terminal/terminal_questions.h"
 #include "backends/posix/displays/terminal/terminal_sizing.h"
 
@@ -758,16 +759,21 @@ TEST(TerminalAnswers, ReadsTheAnswersOutOfWhateverComesInWholeOrBitByBit) {
 }
 
 TEST(DisplayChoice, FollowsTheVariableAndOtherwiseTheTerminal) {
-  EXPECT_EQ(RequestedTerminalDisplay(nullptr), std::nullopt);
+  const DisplayRequest terminal_chooses{true, std::nullopt};
+  const DisplayRequest another_display{false, std::nullopt};
   const struct {
     const char* value;
-    DisplayKind kind;
-  } requests[] = {{"window", DisplayKind::none}, {"sixel", DisplayKind::sixel},
-                  {"kitty", DisplayKind::kitty}, {"blocks", DisplayKind::blocks},
-                  {"", DisplayKind::none},       {"Sixel", DisplayKind::none},
-                  {"x11", DisplayKind::none}};
+    DisplayRequest request;
+  } requests[] = {{nullptr, terminal_chooses},
+                  {"window", another_display},
+                  {"sixel", {true, DisplayKind::sixel}},
+                  {"kitty", {true, DisplayKind::kitty}},
+                  {"blocks", {true, DisplayKind::blocks}},
+                  {"", another_display},
+                  {"Sixel", another_display},
+                  {"x11", another_display}};
   for (const auto& r : requests)
-    EXPECT_EQ(RequestedTerminalDisplay(r.value), r.kind) << r.value;
+    EXPECT_EQ(RequestedTerminalDisplay(r.value), r.request) << (r.value ? r.value : "unset");
 
   TerminalAnswers both;
   both.kitty_graphics = both.sixel = both.device_attributes = true;
@@ -777,8 +783,8 @@ TEST(DisplayChoice, FollowsTheVariableAndOtherwiseTheTerminal) {
   plain.device_attributes = true;
   EXPECT_EQ(TerminalGraphics(both), DisplayKind::kitty);
   EXPECT_EQ(TerminalGraphics(sixel_only), DisplayKind::sixel);
-  EXPECT_EQ(TerminalGraphics(plain), DisplayKind::none);
-  EXPECT_EQ(TerminalGraphics(TerminalAnswers{}), DisplayKind::none);
+  EXPECT_EQ(TerminalGraphics(plain), std::nullopt);
+  EXPECT_EQ(TerminalGraphics(TerminalAnswers{}), std::nullopt);
 }
 
 TEST(TerminalAnswers, ReadsTheCellSizeAndTheLargestSixelImage) {
@@ -852,8 +858,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizingCase{"blocks: two pixels a cell", DisplayKind::blocks, {100, 40, 800, 640}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 7}, 1, 2}},
         SizingCase{"blocks 80x25", DisplayKind::blocks, {80, 25, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 10}, 1, 2}},
         SizingCase{"one row leaves sixel nothing", DisplayKind::sixel, {80, 1, 640, 16}, 0, 0, 0, 0, 0, 0, std::nullopt},
-        SizingCase{"no cells", DisplayKind::sixel, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, std::nullopt},
-        SizingCase{"no display", DisplayKind::none, {80, 25, 640, 400}, 0, 0, 0, 0, 0, 0, std::nullopt}),
+        SizingCase{"no cells", DisplayKind::sixel, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, std::nullopt}),
     [](const testing::TestParamInfo<SizingCase>& info) {
       std::string name;
       for (const char* at = info.param.what; *at != '\0'; ++at)

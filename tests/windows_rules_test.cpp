@@ -1,5 +1,5 @@
-// The Windows program's decisions that need no system call: what a key does in the window, and the
-// readings of the performance counter and the refresh rate.
+// The Windows program's decisions that need no system call: which key a virtual-key code is, and
+// the readings of the performance counter and the refresh rate.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,31 +9,14 @@
 namespace intro::windows {
 namespace {
 
-TEST(ActionForKey, TogglesTheWholeScreenLeavesItWithEscAndBreaksOnCtrlC) {
-  const struct {
-    const char* keys;
-    unsigned key;
-    bool control, alt, repeated, fullscreen;
-    KeyAction action;
-  } cases[] = {
-      {"F11", kKeyF11, false, false, false, false, KeyAction::kToggleFullscreen},
-      {"F11 on the whole screen", kKeyF11, false, false, false, true, KeyAction::kToggleFullscreen},
-      {"F11 held down", kKeyF11, false, false, true, false, KeyAction::kNone},
-      {"Alt+Enter", kKeyEnter, false, true, false, false, KeyAction::kToggleFullscreen},
-      {"Alt+Enter held down", kKeyEnter, false, true, true, true, KeyAction::kNone},
-      {"Enter", kKeyEnter, false, false, false, false, KeyAction::kNone},
-      {"Esc on the whole screen", kKeyEscape, false, false, false, true,
-       KeyAction::kLeaveFullscreen},
-      {"Esc in the window", kKeyEscape, false, false, false, false, KeyAction::kNone},
-      {"Ctrl-C", kKeyC, true, false, false, false, KeyAction::kBreak},
-      {"Ctrl-C repeating", kKeyC, true, false, true, true, KeyAction::kBreak},
-      {"C", kKeyC, false, false, false, false, KeyAction::kNone},
-      // AltGr reaches Windows as Ctrl+Alt: AltGr+C types a character and breaks nothing.
-      {"AltGr+C", kKeyC, true, true, false, false, KeyAction::kNone},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ActionForKey(c.key, c.control, c.alt, c.repeated, c.fullscreen), c.action) << c.keys;
-  }
+TEST(WindowKeyOf, NamesTheKeysTheWindowActsOn) {
+  EXPECT_EQ(WindowKeyOf(kKeyF11), WindowKey::kF11);
+  EXPECT_EQ(WindowKeyOf(kKeyEnter), WindowKey::kEnter);
+  EXPECT_EQ(WindowKeyOf(kKeyEscape), WindowKey::kEscape);
+  EXPECT_EQ(WindowKeyOf(kKeyC), WindowKey::kC);
+  // 'Q', and F12 beside F11.
+  EXPECT_EQ(WindowKeyOf(0x51), WindowKey::kOther);
+  EXPECT_EQ(WindowKeyOf(0x7B), WindowKey::kOther);
 }
 
 TEST(TicksToNs, StaysExactWhereTicksTimesABillionWouldOverflow) {

@@ -22,17 +22,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace intro {
+#include "machine/time_of_day.h"
 
-// A time of day to the hundredth, as the show's clock gives it.
-struct TimeOfDay {
-  int hours;
-  int minutes;
-  int seconds;
-  int hundredths;
-};
-
-namespace backend {
+namespace intro::backend {
 
 // Takes the process in hand before the show plays: called once, first, by the program's entry.
 // Whatever it changes (terminal mode, signal handlers) is put back on every way the process ends.
@@ -75,5 +67,4 @@ void DiscardTypedInput();
 // Start found it. Never returns: the real program exits, the virtual machine throws its exit.
 [[noreturn]] void EndProcess(int code);
 
-}  // namespace backend
-}  // namespace intro
+}  // namespace intro::backend

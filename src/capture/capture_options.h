@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "backends/backend.h"
+#include "machine/time_of_day.h"
 
 namespace intro::capture {
 

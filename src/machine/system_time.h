@@ -2,7 +2,7 @@
 // starts its virtual clock at by default.
 #pragma once
 
-#include "backends/backend.h"
+#include "machine/time_of_day.h"
 
 namespace intro {
 

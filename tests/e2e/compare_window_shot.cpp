@@ -22,11 +22,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "../ppm_picture.h"
 
 namespace {
 
@@ -41,11 +42,7 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-struct Screenshot {
-  int width_px = 0;
-  int height_px = 0;
-  std::vector<Rgb> pixels;
-};
+using Screenshot = intro::PpmPicture<Rgb>;
 
 struct Still {
   std::vector<std::uint8_t> colour_numbers;
@@ -57,21 +54,10 @@ struct Still {
   std::exit(2);
 }
 
-Screenshot ReadPpm(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::string magic;
-  int max_value = 0;
-  Screenshot shot;
-  file >> magic >> shot.width_px >> shot.height_px >> max_value;
-  file.get();
-  if (!file || magic != "P6" || max_value != 255 || shot.width_px <= 0 || shot.height_px <= 0) {
-    Unreadable(path, "not an 8-bit binary PPM");
-  }
-  shot.pixels.resize(static_cast<std::size_t>(shot.width_px) * shot.height_px);
-  file.read(reinterpret_cast<char*>(shot.pixels.data()),
-            static_cast<std::streamsize>(shot.pixels.size() * sizeof(Rgb)));
-  if (!file) Unreadable(path, "the picture is cut short");
-  return shot;
+Screenshot ReadScreenshot(const std::string& path) {
+  auto shot = intro::ReadPpm<Rgb>(path);
+  if (!shot) Unreadable(path, "not a whole 8-bit binary PPM");
+  return *std::move(shot);
 }
 
 Still ReadStill(const std::string& path) {
@@ -120,7 +106,7 @@ int main(int argc, char** argv) {
                  "[--random-palette] [--tolerance N]\n");
     return 2;
   }
-  const Screenshot shot = ReadPpm(argv[1]);
+  const Screenshot shot = ReadScreenshot(argv[1]);
   const Still still = ReadStill(argv[2]);
   const bool find = std::string_view(argv[3]) == "find";
   int left_px = find ? 0 : std::atoi(argv[3]);

@@ -1,4 +1,4 @@
-// The SDL window's choice of video drivers and what its keys do.
+// The SDL window's choice of video drivers and which keys its key codes are.
 #include <gtest/gtest.h>
 
 #include "backends/posix/displays/sdl_window/window_rules.h"
@@ -25,33 +25,40 @@ TEST(VideoDriverChoices, TriesTheListedDriversInOrderElseSdlsOwnChoice) {
   }
 }
 
-TEST(ActionOfKey, TogglesLeavesAndBreaks) {
+TEST(KeyPressOf, NamesTheKeysTheWindowsActOnAndTheirModifiers) {
   const struct {
     const char* what;
     SDL_Keycode key;
     Uint16 modifiers;
-    bool repeat, fullscreen;
-    KeyAction action;
+    bool repeat;
+    KeyPress press;
   } cases[] = {
-      {"F11", SDLK_F11, KMOD_NONE, false, false, KeyAction::toggle_fullscreen},
-      {"F11 on the whole screen", SDLK_F11, KMOD_NONE, false, true, KeyAction::toggle_fullscreen},
-      {"F11 held", SDLK_F11, KMOD_NONE, true, false, KeyAction::none},
-      {"Alt+Enter", SDLK_RETURN, KMOD_LALT, false, false, KeyAction::toggle_fullscreen},
-      {"right Alt+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, false, true,
-       KeyAction::toggle_fullscreen},
-      {"Enter alone", SDLK_RETURN, KMOD_NONE, false, true, KeyAction::none},
-      {"Esc on the whole screen", SDLK_ESCAPE, KMOD_NONE, false, true, KeyAction::leave_fullscreen},
-      {"Esc in the window", SDLK_ESCAPE, KMOD_NONE, false, false, KeyAction::none},
-      {"Ctrl-C", SDLK_c, KMOD_LCTRL, false, false, KeyAction::break_show},
-      {"right Ctrl-C held, on the whole screen", SDLK_c, KMOD_RCTRL, true, true,
-       KeyAction::break_show},
-      {"Ctrl-C with Caps Lock on", SDLK_c, KMOD_LCTRL | KMOD_CAPS, false, false,
-       KeyAction::break_show},
-      {"c alone", SDLK_c, KMOD_NONE, false, false, KeyAction::none},
-      {"q", SDLK_q, KMOD_NONE, false, true, KeyAction::none},
+      {"F11", SDLK_F11, KMOD_NONE, false, {.key = WindowKey::kF11}},
+      {"left Alt+Enter",
+       SDLK_RETURN,
+       KMOD_LALT,
+       false,
+       {.key = WindowKey::kEnter, .alt_down = true}},
+      {"right Alt+keypad Enter",
+       SDLK_KP_ENTER,
+       KMOD_RALT,
+       false,
+       {.key = WindowKey::kEnter, .alt_down = true}},
+      {"Esc held", SDLK_ESCAPE, KMOD_NONE, true, {.key = WindowKey::kEscape, .repeated = true}},
+      {"right Ctrl-C", SDLK_c, KMOD_RCTRL, false, {.key = WindowKey::kC, .control_down = true}},
+      {"Ctrl-C with Caps Lock on",
+       SDLK_c,
+       KMOD_LCTRL | KMOD_CAPS,
+       false,
+       {.key = WindowKey::kC, .control_down = true}},
+      {"q", SDLK_q, KMOD_NONE, false, {.key = WindowKey::kOther}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ActionOfKey(c.key, c.modifiers, c.repeat, c.fullscreen), c.action) << c.what;
+    const KeyPress press = KeyPressOf(c.key, c.modifiers, c.repeat);
+    EXPECT_EQ(press.key, c.press.key) << c.what;
+    EXPECT_EQ(press.control_down, c.press.control_down) << c.what;
+    EXPECT_EQ(press.alt_down, c.press.alt_down) << c.what;
+    EXPECT_EQ(press.repeated, c.press.repeated) << c.what;
   }
 }
 

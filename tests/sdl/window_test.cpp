@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../ppm_picture.h"
 #include "machine/graph.h"
 #include "machine/pause.h"
 #include "machine/surface.h"
@@ -22,31 +22,16 @@
 namespace intro {
 namespace {
 
-struct Screenshot {
-  int width = 0;
-  int height = 0;
-  std::vector<Rgb> pixels;
-
-  Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using Screenshot = PpmPicture<Rgb>;
 
 // The whole X screen, read through xwd and ImageMagick as a binary PPM.
 Screenshot TakeScreenshot() {
   const std::string path = ::testing::TempDir() + "intro-window-test.ppm";
   const std::string command = "xwd -root -silent | convert xwd:- -strip ppm:" + path;
   EXPECT_EQ(std::system(command.c_str()), 0);
-  std::ifstream file(path, std::ios::binary);
-  std::string magic;
-  int max_value = 0;
-  Screenshot shot;
-  file >> magic >> shot.width >> shot.height >> max_value;
-  file.get();
-  EXPECT_EQ(magic, "P6");
-  EXPECT_EQ(max_value, 255);
-  shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
-  file.read(reinterpret_cast<char*>(shot.pixels.data()),
-            static_cast<std::streamsize>(shot.pixels.size() * sizeof(Rgb)));
-  return shot;
+  auto shot = ReadPpm<Rgb>(path);
+  EXPECT_TRUE(shot.has_value()) << path << " is not a whole 8-bit binary PPM";
+  return shot ? *std::move(shot) : Screenshot{};
 }
 
 // What a command prints.
@@ -69,8 +54,8 @@ struct Box {
 
 Box BoxOf(const Screenshot& shot, Rgb colour) {
   Box box;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
+  for (int y = 0; y < shot.height_px; ++y) {
+    for (int x = 0; x < shot.width_px; ++x) {
       if (!(shot.At(x, y) == colour)) continue;
       box.left = std::min(box.left, x);
       box.top = std::min(box.top, y);
@@ -209,8 +194,8 @@ TEST(RealWindowUnderWindowManager, F11AndAltEnterToggleTheWholeScreenKeepingTheW
   ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);
   Pause(400);
   Screenshot shot = TakeScreenshot();
-  ASSERT_EQ(shot.width, 1600);
-  ASSERT_EQ(shot.height, 1200);
+  ASSERT_EQ(shot.width_px, 1600);
+  ASSERT_EQ(shot.height_px, 1200);
   const Box windowed = BoxOf(shot, blue);
   ASSERT_EQ(windowed.right - windowed.left + 1, 1280);
   ASSERT_EQ(windowed.bottom - windowed.top + 1, 960);
@@ -336,7 +321,7 @@ TEST(RealWindowOnA320x240Screen, HalvesThePictureOnTheWholeScreenKeepingThinLine
   Pause(400);
   PauseWhilePressing("F11", 600);
   const Screenshot shot = TakeScreenshot();
-  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.width_px, 320);
   const Box whole{0, 0, 319, 239};
   EXPECT_EQ(FullRowsOf(shot, whole, red), (std::vector<int>{20, 220}));
   for (const int y : {0, 19, 21, 219, 221, 238}) {

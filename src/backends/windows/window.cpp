@@ -224,8 +224,11 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       // AltGr comes as Ctrl and Alt together, which only the keys' own states tell.
       const bool alt_down = GetKeyState(VK_MENU) < 0;
       const bool repeated = (lparam & (LPARAM{1} << 30)) != 0;
-      switch (ActionForKey(static_cast<unsigned>(wparam), GetKeyState(VK_CONTROL) < 0, alt_down,
-                           repeated, fullscreen)) {
+      const KeyPress press{.key = WindowKeyOf(static_cast<unsigned>(wparam)),
+                           .control_down = GetKeyState(VK_CONTROL) < 0,
+                           .alt_down = alt_down,
+                           .repeated = repeated};
+      switch (ActionOfKey(press, fullscreen)) {
         case KeyAction::kToggleFullscreen:
         case KeyAction::kLeaveFullscreen:
           ToggleFullscreen(hwnd);

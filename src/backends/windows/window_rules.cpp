@@ -10,15 +10,19 @@ constexpr int kDefaultRefreshHz = 60;
 
 }  // namespace
 
-KeyAction ActionForKey(unsigned virtual_key, bool control_down, bool alt_down, bool repeated,
-                       bool fullscreen) {
-  if (virtual_key == kKeyC && control_down && !alt_down) return KeyAction::kBreak;
-  if (repeated) return KeyAction::kNone;
-  if (virtual_key == kKeyF11 || (virtual_key == kKeyEnter && alt_down)) {
-    return KeyAction::kToggleFullscreen;
+WindowKey WindowKeyOf(unsigned virtual_key) {
+  switch (virtual_key) {
+    case kKeyF11:
+      return WindowKey::kF11;
+    case kKeyEnter:
+      return WindowKey::kEnter;
+    case kKeyEscape:
+      return WindowKey::kEscape;
+    case kKeyC:
+      return WindowKey::kC;
+    default:
+      return WindowKey::kOther;
   }
-  if (virtual_key == kKeyEscape && fullscreen) return KeyAction::kLeaveFullscreen;
-  return KeyAction::kNone;
 }
 
 std::int64_t TicksToNs(std::int64_t ticks, std::int64_t ticks_per_second) {

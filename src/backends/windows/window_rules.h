@@ -1,9 +1,11 @@
 // The Windows program's decisions that need no system call, kept apart so that they are tested on
-// any machine: what a key does in the window, and the readings of the performance counter and the
-// refresh rate.
+// any machine: which of the keys the windows act on a virtual-key code is, and the readings of the
+// performance counter and the refresh rate.
 #pragma once
 
 #include <cstdint>
+
+#include "backends/shared/window_keys.h"
 
 namespace intro::windows {
 
@@ -13,11 +15,8 @@ inline constexpr unsigned kKeyEscape = 0x1B;
 inline constexpr unsigned kKeyC = 0x43;
 inline constexpr unsigned kKeyF11 = 0x7A;
 
-enum class KeyAction { kNone, kToggleFullscreen, kLeaveFullscreen, kBreak };
-// F11 and Alt+Enter toggle the whole screen, Esc leaves it, Ctrl-C breaks; a key held down and
-// repeating toggles nothing more.
-KeyAction ActionForKey(unsigned virtual_key, bool control_down, bool alt_down, bool repeated,
-                       bool fullscreen);
+// A virtual-key code as the windows' key rule knows it.
+WindowKey WindowKeyOf(unsigned virtual_key);
 
 // Performance-counter ticks as nanoseconds, exact for any run of the counter a process sees.
 std::int64_t TicksToNs(std::int64_t ticks, std::int64_t ticks_per_second);

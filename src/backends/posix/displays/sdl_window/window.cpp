@@ -307,17 +307,17 @@ void SetFullscreen(bool fullscreen) {
 }
 
 void HandleKey(const SDL_KeyboardEvent& key) {
-  switch (ActionOfKey(key.keysym.sym, key.keysym.mod, key.repeat != 0, Fullscreen())) {
-    case KeyAction::break_show:
+  switch (ActionOfKey(KeyPressOf(key.keysym.sym, key.keysym.mod, key.repeat != 0), Fullscreen())) {
+    case KeyAction::kBreak:
       RequestBreak();
       break;
-    case KeyAction::toggle_fullscreen:
+    case KeyAction::kToggleFullscreen:
       SetFullscreen(!Fullscreen());
       break;
-    case KeyAction::leave_fullscreen:
+    case KeyAction::kLeaveFullscreen:
       SetFullscreen(false);
       break;
-    case KeyAction::none:
+    case KeyAction::kNone:
       break;
   }
 }

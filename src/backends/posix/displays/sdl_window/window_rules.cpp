@@ -1,7 +1,5 @@
-// The SDL window's choice of video drivers and its keys.
+// The SDL window's choice of video drivers and its key codes.
 #include "backends/posix/displays/sdl_window/window_rules.h"
-
-#include <ostream>
 
 namespace intro::sdl {
 
@@ -22,29 +20,27 @@ std::vector<std::string> VideoDriverChoices(const char* requested) {
   return choices;
 }
 
-std::ostream& operator<<(std::ostream& out, KeyAction action) {
-  switch (action) {
-    case KeyAction::none:
-      return out << "none";
-    case KeyAction::toggle_fullscreen:
-      return out << "toggle_fullscreen";
-    case KeyAction::leave_fullscreen:
-      return out << "leave_fullscreen";
-    case KeyAction::break_show:
-      return out << "break_show";
+WindowKey WindowKeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_F11:
+      return WindowKey::kF11;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return WindowKey::kEnter;
+    case SDLK_ESCAPE:
+      return WindowKey::kEscape;
+    case SDLK_c:
+      return WindowKey::kC;
+    default:
+      return WindowKey::kOther;
   }
-  return out;
 }
 
-KeyAction ActionOfKey(SDL_Keycode key, Uint16 modifiers, bool repeat, bool fullscreen) {
-  if (key == SDLK_c && (modifiers & KMOD_CTRL) != 0) return KeyAction::break_show;
-  if (repeat) return KeyAction::none;
-  if (key == SDLK_F11) return KeyAction::toggle_fullscreen;
-  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0) {
-    return KeyAction::toggle_fullscreen;
-  }
-  if (key == SDLK_ESCAPE && fullscreen) return KeyAction::leave_fullscreen;
-  return KeyAction::none;
+KeyPress KeyPressOf(SDL_Keycode key, Uint16 modifiers, bool repeat) {
+  return {.key = WindowKeyOf(key),
+          .control_down = (modifiers & KMOD_CTRL) != 0,
+          .alt_down = (modifiers & KMOD_ALT) != 0,
+          .repeated = repeat};
 }
 
 }  // namespace intro::sdl

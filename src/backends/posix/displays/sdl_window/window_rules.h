@@ -1,12 +1,13 @@
 // The SDL window's decisions that need no window: which video drivers to try, in what order, and
-// what a key pressed in the window does.
+// which of the keys the windows act on an SDL key code is.
 #pragma once
 
 #include <SDL.h>
 
-#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "backends/shared/window_keys.h"
 
 namespace intro::sdl {
 
@@ -15,17 +16,10 @@ namespace intro::sdl {
 // SDL's own choice, which takes X11 before Wayland where both are there.
 std::vector<std::string> VideoDriverChoices(const char* requested);
 
-enum class KeyAction {
-  none,
-  toggle_fullscreen,
-  leave_fullscreen,
-  // Ctrl-C typed in the window breaks the show as in the terminal.
-  break_show,
-};
+// SDL's key code as the windows' key rule knows it; both Enter keys are Enter.
+WindowKey WindowKeyOf(SDL_Keycode key);
 
-std::ostream& operator<<(std::ostream& out, KeyAction action);
-
-// F11 and Alt+Enter toggle the whole screen, Esc leaves it; a held key's repeats toggle nothing.
-KeyAction ActionOfKey(SDL_Keycode key, Uint16 modifiers, bool repeat, bool fullscreen);
+// A key event as the windows' key rule takes it.
+KeyPress KeyPressOf(SDL_Keycode key, Uint16 modifiers, bool repeat);
 
 }  // namespace intro::sdl

@@ -1,7 +1,8 @@
 // The sixel encoder. Each band is written colour by colour, its commonest colour first over the
 // whole band, then each other one over it: a colour's pass starts at the image's left edge, skips
 // the columns before the first that holds the colour with empty sixels, and ends at the last
-// column holding it. Runs of one sixel are counted out with the repeat introducer.
+// column holding it. Runs of one sixel are counted out with the repeat introducer. A frame's
+// changed rows are joined into images, a run of rows split where joining costs more than it saves.
 #include "backends/posix/displays/terminal/sixel_encoder.h"
 
 #include <algorithm>
@@ -12,6 +13,11 @@ namespace intro::terminal_display {
 namespace {
 
 constexpr char kEmptySixel = '?';
+// An image costs its header and colours; past this many cells sent for nothing, two cost less.
+// Rows are split, not columns, and only where the images' cells differ this much, so that a frame
+// keeps few images: mlterm (3.9), sent an image for each changed row, stops drawing after some
+// thousands of them and shows control sequences as text.
+constexpr int kSplitCells = 40;
 
 void AppendNumber(std::string& out, int value) {
   char digits[12];
@@ -121,6 +127,43 @@ std::string EncodeSixelImage(const IndexedPicture& picture, const Colours& colou
   out += body;
   out += "\x1b\\";
   return out;
+}
+
+std::vector<CellBox> SixelImageCells(const std::vector<ChangedSpan>& rows, int column_px) {
+  std::vector<CellBox> boxes;
+  for (const ChangedSpan& row : rows) {
+    const CellBox own{row.left_px / column_px, row.right_px / column_px, row.group, row.group};
+    if (!boxes.empty() && boxes.back().last_row + 1 == row.group) {
+      const CellBox& last = boxes.back();
+      const auto cells = [](const CellBox& box) {
+        return (box.last_column - box.first_column + 1) * (box.last_row - box.first_row + 1);
+      };
+      const CellBox joined{std::min(last.first_column, own.first_column),
+                           std::max(last.last_column, own.last_column), last.first_row, row.group};
+      if (cells(joined) <= cells(last) + cells(own) + kSplitCells) {
+        boxes.back() = joined;
+        continue;
+      }
+    }
+    boxes.push_back(own);
+  }
+  return boxes;
+}
+
+std::string EncodeSixelCells(const IndexedPicture& shown, const Colours& colours, int column_px,
+                             int row_height_px, const std::vector<ChangedSpan>& rows) {
+  if (column_px == 0) {
+    return "\x1b[1;1H" + EncodeSixelImage(shown, colours, {0, 0, shown.width_px, shown.height_px});
+  }
+  std::string frame;
+  for (const CellBox& cells : SixelImageCells(rows, column_px)) {
+    const PixelBox box{cells.first_column * column_px, cells.first_row * row_height_px,
+                       std::min((cells.last_column + 1) * column_px, shown.width_px),
+                       std::min((cells.last_row + 1) * row_height_px, shown.height_px)};
+    frame += "\x1b[" + std::to_string(cells.first_row + 1) + ';' +
+             std::to_string(cells.first_column + 1) + 'H' + EncodeSixelImage(shown, colours, box);
+  }
+  return frame;
 }
 
 }  // namespace intro::terminal_display

@@ -103,19 +103,4 @@ void ReadAnswers(std::string& unread, TerminalAnswers& answers) {
   if (unread.size() > kLongestAnswer) unread.clear();
 }
 
-std::optional<DisplayKind> RequestedTerminalDisplay(const char* requested) {
-  if (requested == nullptr) return std::nullopt;
-  const std::string_view value = requested;
-  if (value == "sixel") return DisplayKind::sixel;
-  if (value == "kitty") return DisplayKind::kitty;
-  if (value == "blocks") return DisplayKind::blocks;
-  return DisplayKind::none;
-}
-
-DisplayKind TerminalGraphics(const TerminalAnswers& answers) {
-  if (answers.kitty_graphics) return DisplayKind::kitty;
-  if (answers.sixel) return DisplayKind::sixel;
-  return DisplayKind::none;
-}
-
 }  // namespace intro::terminal_display

@@ -1,9 +1,8 @@
 // What the terminal says back: the answers to the questions the display asks (kitty graphics,
 // device attributes, text area and cell size, the largest sixel image, status), read out of
-// whatever else comes in, and the choice of display they lead to.
+// whatever else comes in.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,14 +24,5 @@ struct TerminalAnswers {
 // Reads the complete answers at the front of `unread` into `answers` and drops them with every
 // other byte (typed keys); an answer cut short at the end stays in `unread` for the next read.
 void ReadAnswers(std::string& unread, TerminalAnswers& answers);
-
-enum class DisplayKind { none, sixel, kitty, blocks };
-
-// The terminal display the user's choice of display (null: none made) names: nothing chooses by
-// itself; sixel, kitty and blocks name one; any other name (the window's too) names none.
-std::optional<DisplayKind> RequestedTerminalDisplay(const char* requested);
-
-// The terminal's own graphics, as its answers offer them; blocks are never chosen by themselves.
-DisplayKind TerminalGraphics(const TerminalAnswers& answers);
 
 }  // namespace intro::terminal_display

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -22,9 +23,8 @@
 
 #include "backends/posix/display.h"
 #include "backends/posix/displays/terminal/frame_encoder.h"
-#include "backends/posix/displays/terminal/half_blocks.h"
-#include "backends/posix/displays/terminal/kitty_encoder.h"
 #include "backends/posix/displays/terminal/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_protocols.h"
 #include "backends/posix/displays/terminal/terminal_questions.h"
 #include "backends/posix/displays/terminal/terminal_sizing.h"
 #include "backends/shared/pacing/show_clock.h"
@@ -52,8 +52,7 @@ constexpr std::string_view kCancelImage = "\x18\x1b\\";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 
 struct DisplayState {
-  DisplayKind kind = DisplayKind::none;
-  PictureSizing sizing;
+  // The protocol and the sizing, with what the terminal was sent.
   FrameEncoder frames;
   // Surface changes not yet sent.
   ChangedArea pending;
@@ -67,7 +66,10 @@ struct DisplayState {
 DisplayState display;
 // The descriptor, for the signal handlers; -1 while closed.
 volatile sig_atomic_t display_fd = -1;
-volatile sig_atomic_t display_is_kitty = 0;
+// The protocol shown, for its leaving bytes.
+std::atomic<const TerminalProtocol*> shown_protocol{nullptr};
+static_assert(std::atomic<const TerminalProtocol*>::is_always_lock_free,
+              "read from a signal handler");
 volatile sig_atomic_t resized = 0;
 
 int Descriptor() {
@@ -138,32 +140,36 @@ void ReadUntil(std::int64_t until_ns, std::string& into) {
   }
 }
 
+struct Choice {
+  DisplayKind kind;
+  PictureSizing sizing;
+};
+
 // Asks the terminal and sizes the picture for `requested` (none made: the terminal's own
-// graphics); false when it shows nothing here.
-bool Choose(std::optional<DisplayKind> requested) {
+// graphics); none when it shows nothing here.
+std::optional<Choice> Choose(std::optional<DisplayKind> requested) {
   winsize size{};
   ioctl(Descriptor(), TIOCGWINSZ, &size);
   const WindowSize window{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
-  // Half blocks are UTF-8 characters; a terminal of another character set shows other ones.
-  if (requested == DisplayKind::blocks &&
+  if (requested && ProtocolOf(*requested).needs_utf8 &&
       !LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
-    return false;
+    return std::nullopt;
   }
   TerminalAnswers answers;
-  if (requested != DisplayKind::blocks) {
+  const std::string questions = TerminalQuestions(
+      requested, InMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY")),
+      window.width_px > 0 && window.height_px > 0);
+  if (!questions.empty()) {
     const std::int64_t asked_ns = ShowClockNowNs();
-    display.output += TerminalQuestions(
-        requested, InMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY")),
-        window.width_px > 0 && window.height_px > 0);
+    display.output += questions;
     WriteAllBefore(asked_ns + kAnswerTimeoutNs);
     answers = AwaitAnswers(AnswerChannel{ShowClockNowNs, ReadUntil}, asked_ns, display.unread);
   }
-  const DisplayKind kind = requested ? *requested : TerminalGraphics(answers);
-  const std::optional<PictureSizing> sizing = SizePicture(kind, window, answers);
-  if (!sizing) return false;
-  display.kind = kind;
-  display.sizing = *sizing;
-  return true;
+  const std::optional<DisplayKind> kind = requested ? requested : TerminalGraphics(answers);
+  if (!kind) return std::nullopt;
+  const std::optional<PictureSizing> sizing = SizePicture(*kind, window, answers);
+  if (!sizing) return std::nullopt;
+  return Choice{*kind, *sizing};
 }
 
 void OnResize(int) {
@@ -174,14 +180,13 @@ bool TerminalTakesFrames() {
   return !display.awaiting_answer && display.output.empty();
 }
 
-// The screen cleared and the whole picture to be sent anew at the sizing that fits (none: the one
-// before), what was left of a frame dropped.
-void StartOver(const std::optional<PictureSizing>& fitting) {
+// The screen cleared and the whole picture to be sent anew in `kind` at the sizing that fits
+// (none: the one before), what was left of a frame dropped.
+void StartOver(DisplayKind kind, const std::optional<PictureSizing>& fitting) {
   display.output.clear();
   display.output_written = 0;
   display.awaiting_answer = false;
-  FreshStart fresh = StartAfresh(display.kind, fitting, display.sizing);
-  display.sizing = fresh.frames.sizing;
+  FreshStart fresh = StartAfresh(kind, fitting, display.frames.sizing);
   display.frames = std::move(fresh.frames);
   display.pending = fresh.pending;
   Send(kStart);
@@ -191,21 +196,22 @@ void StartOver(const std::optional<PictureSizing>& fitting) {
 // graphics the terminal says it shows. False when there is no terminal, it shows no graphics, or
 // the variable names another display; nothing is then left on the screen.
 bool Open() {
-  const std::optional<DisplayKind> requested = RequestedTerminalDisplay(posix::RequestedDisplay());
-  if (requested == DisplayKind::none) return false;
+  const DisplayRequest requested = RequestedTerminalDisplay(posix::RequestedDisplay());
+  if (!requested.terminal) return false;
   const int fd = fcntl(posix::TerminalDescriptor(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
   display = DisplayState{};
   display_fd = fd;
   tcflush(fd, TCIFLUSH);
-  if (!Choose(requested)) {
+  const std::optional<Choice> choice = Choose(requested.kind);
+  if (!choice) {
     close(fd);
     display_fd = -1;
     display = DisplayState{};
     return false;
   }
-  display_is_kitty = display.kind == DisplayKind::kitty ? 1 : 0;
-  StartOver(display.sizing);
+  shown_protocol = &ProtocolOf(choice->kind);
+  StartOver(choice->kind, choice->sizing);
   resized = 0;
   signal(SIGWINCH, OnResize);
   return true;
@@ -218,7 +224,7 @@ void Close() {
   std::string leaving;
   // What is still unwritten of a frame is dropped; the part already written is cancelled.
   if (display.output_written > 0) leaving += kCancelImage;
-  if (display.kind == DisplayKind::kitty) leaving += kKittyDeleteImages;
+  leaving += ProtocolOf(display.frames.kind).leaving;
   leaving += kLeave;
   const std::int64_t deadline_ns = ShowClockNowNs() + kLeavingTimeoutNs;
   display.output = leaving;
@@ -233,6 +239,7 @@ void Close() {
   tcflush(Descriptor(), TCIFLUSH);
   close(Descriptor());
   display_fd = -1;
+  shown_protocol = nullptr;
   display = DisplayState{};
 }
 
@@ -261,10 +268,9 @@ void Resize() {
   const std::string cancel(display.output_written > 0 ? kCancelImage : "");
   display.output = cancel;
   display.output_written = 0;
-  // Choose keeps the kind, and where it fails, the sizing before.
-  std::optional<PictureSizing> fitting;
-  if (Choose(display.kind)) fitting = display.sizing;
-  StartOver(fitting);
+  const DisplayKind kind = display.frames.kind;
+  const std::optional<Choice> choice = Choose(kind);
+  StartOver(kind, choice ? std::optional(choice->sizing) : std::nullopt);
 }
 
 // Writes what the terminal takes without waiting, reads its answers, and sends the changes that
@@ -292,7 +298,8 @@ int RefreshHz() {
 // that takes nothing (stopped by XOFF) is waited for a bounded time, never by a blocking write.
 void LeaveOnSignal() {
   const int fd = display_fd;
-  if (fd < 0) return;
+  const TerminalProtocol* protocol = shown_protocol;
+  if (fd < 0 || protocol == nullptr) return;
   const auto put = [fd](std::string_view bytes) {
     while (!bytes.empty()) {
       const ssize_t written = write(fd, bytes.data(), bytes.size());
@@ -307,7 +314,7 @@ void LeaveOnSignal() {
   };
   const int saved_errno = errno;
   put(kCancelImage);
-  if (display_is_kitty != 0) put(kKittyDeleteImages);
+  put(protocol->leaving);
   put(kLeave);
   errno = saved_errno;
 }
@@ -315,7 +322,7 @@ void LeaveOnSignal() {
 // After a stop the shell has had the screen: what was left of a frame (cancelled at the stop) is
 // dropped, and the screen is cleared and sent whole again.
 void TakeTerminalBack() {
-  StartOver(std::nullopt);
+  StartOver(display.frames.kind, std::nullopt);
 }
 
 // The answers to the status requests arrive on the descriptor; the output waiting to be written

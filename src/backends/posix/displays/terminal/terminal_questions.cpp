@@ -5,12 +5,9 @@
 #include <cctype>
 #include <string_view>
 
-#include "backends/posix/displays/terminal/kitty_encoder.h"
-
 namespace intro::terminal_display {
 namespace {
 
-constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";
 constexpr std::string_view kCellSizeQuery = "\x1b[16t";
 constexpr std::string_view kTextAreaQuery = "\x1b[14t";
 constexpr std::string_view kDeviceAttributesQuery = "\x1b[c";
@@ -23,9 +20,14 @@ bool Set(const char* value) {
 
 std::string TerminalQuestions(std::optional<DisplayKind> requested, bool in_multiplexer,
                               bool pixels_known) {
+  if (requested && ProtocolOf(*requested).sizing.character_width_px > 0) return {};
   std::string questions;
-  if (!requested && !in_multiplexer) questions += kKittyQuery;
-  if (requested != DisplayKind::kitty) questions += kSixelGeometryQuery;
+  for (const TerminalProtocol& protocol : TerminalProtocols()) {
+    if (!requested && (protocol.choice_question_in_multiplexer || !in_multiplexer))
+      questions += protocol.choice_question;
+    if (requested ? *requested == protocol.kind : protocol.offered != nullptr)
+      questions += protocol.sizing_question;
+  }
   if (!pixels_known) {
     questions += kCellSizeQuery;
     questions += kTextAreaQuery;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends/posix/displays/terminal/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_protocols.h"
 
 namespace intro::terminal_display {
 
@@ -20,9 +21,10 @@ inline constexpr std::int64_t kAnswerTimeoutNs = 1'000'000'000;
 inline constexpr std::int64_t kLateAnswerPatienceNs = 2'000'000'000;
 
 // The questions, the device attributes last (every terminal of the VT line answers them, and
-// answers in the order asked): the kitty graphics query when the terminal is to choose (never in
-// tmux or screen, which take it for a window title), the largest sixel image where sixel may be
-// shown, the cell size and the text area where the window size gives no pixels.
+// answers in the order asked): each protocol's choice question when the terminal is to choose
+// (not those tmux or screen mistake, in them), its sizing question where it may be shown, the
+// cell size and the text area where the window size gives no pixels. None for a protocol drawn
+// with characters, which needs no answer.
 std::string TerminalQuestions(std::optional<DisplayKind> requested, bool in_multiplexer,
                               bool pixels_known);
 

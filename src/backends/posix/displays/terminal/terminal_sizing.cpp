@@ -3,16 +3,18 @@
 
 #include <algorithm>
 
-#include "backends/posix/displays/terminal/half_blocks.h"
 #include "machine/surface.h"
 
 namespace intro::terminal_display {
 
 std::optional<PictureSizing> SizePicture(DisplayKind kind, const WindowSize& window,
                                          const TerminalAnswers& answers) {
-  if (kind == DisplayKind::none || window.columns <= 0 || window.rows <= 0) return std::nullopt;
-  if (kind == DisplayKind::blocks) {
-    return PictureSizing{FitPicture(window.columns, window.rows * kCellHeightPx), 1, kCellHeightPx};
+  const SizingLimits& limits = ProtocolOf(kind).sizing;
+  if (window.columns <= 0 || window.rows <= 0) return std::nullopt;
+  if (limits.character_width_px > 0) {
+    return PictureSizing{FitPicture(window.columns * limits.character_width_px,
+                                    window.rows * limits.character_height_px),
+                         limits.character_width_px, limits.character_height_px};
   }
   int cell_width_px = kAssumedCellWidthPx;
   int cell_height_px = kAssumedCellHeightPx;
@@ -31,12 +33,11 @@ std::optional<PictureSizing> SizePicture(DisplayKind kind, const WindowSize& win
   }
   int width_px = cell_width_px * window.columns;
   int height_px = cell_height_px * window.rows;
-  if (kind == DisplayKind::sixel) {
-    height_px -= cell_height_px;
-    if (answers.sixel_max_width_px > 0 && answers.sixel_max_height_px > 0) {
-      width_px = std::min(width_px, answers.sixel_max_width_px);
-      height_px = std::min(height_px, answers.sixel_max_height_px);
-    }
+  if (limits.last_row_free) height_px -= cell_height_px;
+  if (limits.largest_sixel_image && answers.sixel_max_width_px > 0 &&
+      answers.sixel_max_height_px > 0) {
+    width_px = std::min(width_px, answers.sixel_max_width_px);
+    height_px = std::min(height_px, answers.sixel_max_height_px);
   }
   if (width_px <= 0 || height_px <= 0) return std::nullopt;
   return PictureSizing{FitPicture(width_px, height_px), cell_known ? cell_width_px : 0,

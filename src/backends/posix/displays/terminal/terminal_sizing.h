@@ -7,6 +7,7 @@
 
 #include "backends/posix/displays/terminal/shown_picture.h"
 #include "backends/posix/displays/terminal/terminal_answers.h"
+#include "backends/posix/displays/terminal/terminal_protocols.h"
 
 namespace intro::terminal_display {
 
@@ -32,9 +33,8 @@ struct PictureSizing {
   bool operator==(const PictureSizing&) const = default;
 };
 
-// The picture's place for `kind`: the largest scale that fits the text area, and for sixel the
-// largest image the terminal takes, with the last text row kept free (a sixel image that reaches
-// it scrolls the screen). The window size's pixels come first, then the cell size answered, then
+// The picture's place for `kind`: the largest scale that fits the text area within the protocol's
+// limits (SizingLimits). The window size's pixels come first, then the cell size answered, then
 // the text area answered. None when not even one shown pixel fits.
 std::optional<PictureSizing> SizePicture(DisplayKind kind, const WindowSize& window,
                                          const TerminalAnswers& answers);
