@@ -32,7 +32,17 @@ const http = require('node:http');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const zlib = require('node:zlib');
-const { chromium } = require('playwright-core');
+// The browser drivers, which scripts/setup installs with the test tools.
+function requireDriver(name) {
+  try {
+    return require(name);
+  } catch (error) {
+    if (error.code !== 'MODULE_NOT_FOUND') throw error;
+    throw new Error(`${name} is not installed: INTRO_TEST_PACKAGES=1 scripts/setup installs it ` +
+      "into the build's web-driver/ (npm ci)");
+  }
+}
+const { chromium } = requireDriver('playwright-core');
 
 const [mode, pagePath, capturePath, workDir] = process.argv.slice(2);
 const kStartTime = '12:34:56.78';
@@ -48,7 +58,8 @@ function findOnPath(name) {
     const candidate = path.join(folder, name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error(`${name} is not on PATH (scripts/setup installs Debian's chromium)`);
+  throw new Error(
+    `${name} is not installed: INTRO_TEST_PACKAGES=1 scripts/setup installs Debian's ${name}`);
 }
 
 function capture(outDir, stillMs = []) {
@@ -119,7 +130,7 @@ async function launch() {
 // Debian's Firefox, driven by puppeteer-core over WebDriver BiDi, in a profile of its own that
 // goes with it.
 async function launchFirefox() {
-  const puppeteer = require('puppeteer-core');
+  const puppeteer = requireDriver('puppeteer-core');
   const profile = fs.mkdtempSync(path.join(workDir, 'firefox-profile-'));
   const browser = await puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', executablePath: findOnPath('firefox-esr'),
@@ -485,9 +496,11 @@ async function testBreak() {
 // 4:3 that fits, and for the text screen up to 16:9, in the room that the panel of notices and
 // controls leaves beside or below it. Where that room is narrower than the window by an amount
 // that depends on the fonts (a range here), the screen still takes the window's whole height.
-// In every phase, the poster and the end too, no notice or control covers the screen or leaves
-// the window (screenshots of a 640x360 phone in the test's folder). Fullscreen from F and from
-// the button, which stays to leave it.
+// Below 640x480 device px the canvas has the size shown, drawn by the show's own shrink rule,
+// which keeps what is one pixel wide: the centre dot as graphics start and the title card's two
+// lines across the picture, each on one full row. In every phase, the poster and the end too, no
+// notice or control covers the screen or leaves the window (screenshots of a 640x360 phone in
+// the test's folder). Fullscreen from F and from the button, which stays to leave it.
 async function testLayout() {
   const phone = { isMobile: true, hasTouch: true };
   const cases = [
@@ -554,6 +567,31 @@ async function testLayout() {
       assert.ok(near(picture, layoutCase.picture),
         `${what}: picture ${picture}, not ${layoutCase.picture}`);
       await expectPlaced(page, 'picture');
+      const devicePx = picture.map((px) => Math.round(px * layoutCase.ratio));
+      const canvasSize = devicePx[0] < 640 ? devicePx : [640, 480];
+      // The canvas's size, the pixels that are not black and the rows that are lit all across.
+      const canvasLines = () => {
+        const canvas = document.getElementById('picture');
+        const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        const lit = (at) => data[at * 4] + data[at * 4 + 1] + data[at * 4 + 2] > 0;
+        let litPx = 0;
+        let fullRows = 0;
+        for (let y = 0; y < canvas.height; ++y) {
+          let litInRow = 0;
+          for (let x = 0; x < canvas.width; ++x) litInRow += lit(y * canvas.width + x) ? 1 : 0;
+          litPx += litInRow;
+          fullRows += litInRow === canvas.width ? 1 : 0;
+        }
+        return { size: [canvas.width, canvas.height], litPx, fullRows };
+      };
+      const dot = await page.evaluate(canvasLines);
+      assert.deepEqual(dot.size, canvasSize, `${what}: the canvas is ${dot.size}`);
+      assert.ok(dot.litPx > 0, `${what}: the centre dot is lost`);
+      if (canvasSize[0] < 640) {
+        await page.clock.runFor(125000 - 104000);
+        const title = await page.evaluate(canvasLines);
+        assert.equal(title.fullRows, 2, `${what}: the title card's lines across the picture`);
+      }
       await page.keyboard.press('Control+c');
       await expectPlaced(page, 'ended');
       console.log(`${what}: text screen ${text.map((px) => px.toFixed(2)).join('x')} ` +
@@ -995,7 +1033,7 @@ async function testGuest() {
 
 // axe-core's serious and critical findings on the page as it stands, as "rule: elements". axe
 // waits on timers of its own, which a fake clock moves only when told to.
-const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+const axeSource = requireDriver('axe-core').source;
 async function seriousFindings(page, fakeClock) {
   await page.evaluate(axeSource);
   await page.evaluate(() => {
