@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/surface.h"
+#include "scenes/caption_cards.h"
 #include "scenes/scenes.h"
 #include "support.h"
 
@@ -58,8 +59,9 @@ TEST_P(CaptionCard, HoldsTheCaptionInRedForFiveSecondsThenLeavesTheSurfaceWhite)
 
   ASSERT_EQ(pause_ms, std::vector<std::int64_t>{5000});
   EXPECT_TRUE(during_pause == caption_alone);
-  // The 34 cells run from x = 53 to 596 and y = 240 to 255: red inside, nothing lit outside, and
-  // both the first and the last cell hold part of a glyph.
+  // The caption's cells, 16 pixels each, run from x = 53 and over y = 240 to 255: red inside,
+  // nothing lit outside, and both the first and the last cell hold part of a glyph.
+  const int right_px = 53 + 16 * static_cast<int>(caption.size()) - 1;
   int lit_outside_px = 0;
   int not_red_px = 0;
   int first_cell_px = 0;
@@ -68,11 +70,11 @@ TEST_P(CaptionCard, HoldsTheCaptionInRedForFiveSecondsThenLeavesTheSurfaceWhite)
     for (int x_px = 0; x_px < kSurfaceWidthPx; ++x_px) {
       const std::uint8_t color = during_pause[y_px * kSurfaceWidthPx + x_px];
       if (color == 0) continue;
-      const bool in_caption = x_px >= 53 && x_px <= 596 && y_px >= 240 && y_px <= 255;
+      const bool in_caption = x_px >= 53 && x_px <= right_px && y_px >= 240 && y_px <= 255;
       lit_outside_px += in_caption ? 0 : 1;
       not_red_px += color == 4 ? 0 : 1;
       first_cell_px += in_caption && x_px <= 68 ? 1 : 0;
-      last_cell_px += in_caption && x_px >= 581 ? 1 : 0;
+      last_cell_px += in_caption && x_px > right_px - 16 ? 1 : 0;
     }
   }
   EXPECT_EQ(lit_outside_px, 0);
@@ -86,13 +88,12 @@ TEST_P(CaptionCard, HoldsTheCaptionInRedForFiveSecondsThenLeavesTheSurfaceWhite)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCaptionsOfTheShow, CaptionCard,
-                         ::testing::Values("MoRe LiNeZ,MoRe DiFFiCuLT ? Ok Ok.",
-                                           "WaTCH THe CeNTeR CaRReFuLLY !##!?!"));
+                         ::testing::Values(kFirstCaption, kSecondCaption));
 
 TEST(CaptionCardWipe, TurnsEveryPixelWhiteWhateverWasThere) {
   StartVirtualGraphics();
   FillWithEveryColour();
-  ShowCaptionCard("MoRe LiNeZ,MoRe DiFFiCuLT ? Ok Ok.");
+  ShowCaptionCard(kFirstCaption);
   EXPECT_EQ(CountPixels(15), kAllPixels);
 }
 

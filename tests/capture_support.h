@@ -59,8 +59,13 @@ inline bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline bool VideoToolsAtHand() {
-  return OnPath("ffmpeg") && OnPath("ffprobe");
+// The video tests read the videos back with ffmpeg: without it they fail at once, naming the
+// package, rather than pass unseen. ASSERT_TRUE(VideoToolsInstalled()).
+inline ::testing::AssertionResult VideoToolsInstalled() {
+  if (OnPath("ffmpeg") && OnPath("ffprobe")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "ffmpeg and ffprobe are not installed: they come with the Debian package ffmpeg, "
+            "which scripts/setup installs";
 }
 
 // Runs a shell command with its standard output into `output`; true when it succeeds.

@@ -33,6 +33,7 @@
 #include "machine/font.h"
 #include "machine/graph.h"
 #include "machine/surface.h"
+#include "programme_fixture.h"
 
 namespace intro::capture {
 namespace {
@@ -46,7 +47,7 @@ using testing::ProbeVideo;
 using testing::ReadFile;
 using testing::RgbFrame;
 using testing::ShellQuoted;
-using testing::VideoToolsAtHand;
+using testing::VideoToolsInstalled;
 using testing::WorkRoot;
 
 // --- The command line, read without running anything ---
@@ -224,12 +225,20 @@ const std::vector<BadUsage>& BadUsages() {
   return cases;
 }
 
-// Bad command lines that only the length of the programme, 319133.333 ms, shows to be bad.
+// The end of the programme as the timeline writes it, and the instants just before and after.
+const testing::ProgrammeCall& kLastCall = testing::ProgrammeEnd();
+const std::int64_t kProgrammeNs = kLastCall.end_us * kNsPerUs;
+const std::int64_t kLastWholeMs = kLastCall.end_us / 1000;
+std::string MsText(std::int64_t us) {
+  return std::to_string(us / 1000) + "." + std::to_string(1000 + us % 1000).substr(1);
+}
+
+// Bad command lines that only the length of the programme shows to be bad.
 const std::vector<BadUsage>& BadUsagesOfTheProgramme() {
   static const std::vector<BadUsage> cases{
-      {{"--time", "12:34:56.78", "--video", "a.mp4", "--from", "319133.334"}, "--from"},
-      // The end as the timeline writes it.
-      {{"--time", "12:34:56.78", "--video", "a.gif", "--from", "319133.333"}, "--from"},
+      {{"--time", "12:34:56.78", "--video", "a.mp4", "--from", MsText(kLastCall.end_us + 1)},
+       "--from"},
+      {{"--time", "12:34:56.78", "--video", "a.gif", "--from", kLastCall.end_text}, "--from"},
       {{"--time", "12:34:56.78", "--from", "400000", "--to", "500000", "--video", "a.gif"},
        "--from"}};
   return cases;
@@ -297,16 +306,15 @@ const Capture& CaptureOnce(const std::string& name, std::vector<std::string> arg
   return captures[name] = Capture{dir, RunProgram(arguments, WorkRoot())};
 }
 
-// Instants inside ShowTitleCard, which begins 116580 ms after the start (103150 ms of report,
-// 1000 ms of centre dot, 320 x 20 ms of line growth and 201 x 30 ms of bars) and lasts 12000 ms:
-// 3000 ms into the 6000 ms pause after the title; the instant that pause ends and the byline is
-// drawn; and 2500 ms before its closing 5000 ms pause ends.
-constexpr std::int64_t kTitleCardStartMs = 116580;
-constexpr std::int64_t kTitleOnlyStillMs = kTitleCardStartMs + 3000;
-constexpr std::int64_t kBylineDrawnStillMs = kTitleCardStartMs + 6000;
-constexpr std::int64_t kFinishedTitleStillMs = kTitleCardStartMs + 9500;
-// The display shows the byline from its next refresh, 7355 / 60 s = 122583.333 ms.
-constexpr std::int64_t kBylineShownStillMs = kBylineDrawnStillMs + 4;
+// Instants inside ShowTitleCard, which lasts 12000 ms: 3000 ms into the 6000 ms pause after the
+// title; the instant that pause ends and the byline is drawn; and 2500 ms before its closing
+// 5000 ms pause ends.
+const std::int64_t kTitleCardStartMs = testing::CallNamed("ShowTitleCard").StartMs();
+const std::int64_t kTitleOnlyStillMs = kTitleCardStartMs + 3000;
+const std::int64_t kBylineDrawnStillMs = kTitleCardStartMs + 6000;
+const std::int64_t kFinishedTitleStillMs = kTitleCardStartMs + 9500;
+// The display shows the byline from its next refresh, 4 ms on (7355 / 60 s = 122583.333 ms).
+const std::int64_t kBylineShownStillMs = kBylineDrawnStillMs + 4;
 
 std::string StillName(std::int64_t ms) {
   return "still-" + std::to_string(ms) + ".png";
@@ -320,17 +328,16 @@ const Capture& NoonCapture(const std::string& name = "noon") {
 }
 
 TEST(CaptureArguments, AStretchMustBeginBeforeTheProgrammeEnds) {
-  constexpr std::int64_t kProgrammeNs = 319'133'333'333;
   for (const BadUsage& bad : BadUsagesOfTheProgramme()) {
     const std::vector<std::string_view> arguments(bad.arguments.begin(), bad.arguments.end());
     const auto parsed = Parse(arguments);
     ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed)) << bad.arguments.back();
     const auto refused = CheckVideoStretch(*std::get<CaptureOptions>(parsed).video, kProgrammeNs);
     ASSERT_TRUE(refused.has_value()) << bad.arguments.back();
-    EXPECT_NE(refused->message.find("319133.333"), std::string::npos) << refused->message;
+    EXPECT_NE(refused->message.find(kLastCall.end_text), std::string::npos) << refused->message;
   }
   VideoOutput last_instant;
-  last_instant.from_ns = 319'133'332'000;
+  last_instant.from_ns = kProgrammeNs - kNsPerUs;
   EXPECT_FALSE(CheckVideoStretch(last_instant, kProgrammeNs).has_value());
 }
 
@@ -428,25 +435,21 @@ TEST(CaptureProgram, ReportIsTheConsoleAsTheReportReturns) {
   EXPECT_EQ(lines[17], std::string(80, ' '));
 }
 
-TEST(CaptureProgram, ReportPausesFollowOneAnotherWithTheCursorDuringEach) {
-  const std::vector<std::string> lines = Lines(ReadFile(NoonCapture().dir / "report-pauses.tsv"));
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "start_ms\tms\tcolumn\trow");
-  // 3 report lines, 80 spinner frames, 12 lead-ins, 91 dots, "Done..." and the warning.
-  ASSERT_EQ(lines.size(), 1u + 188u);
-  EXPECT_EQ(lines[1], "0\t3000\t1\t2");
-  EXPECT_EQ(lines[4], "10000\t100\t2\t4");
-  EXPECT_EQ(lines[84], "18000\t2000\t1\t4");
-  EXPECT_EQ(lines[85], "20000\t600\t1\t5");
-  EXPECT_EQ(lines.back(), "98150\t5000\t1\t18");
-  std::int64_t expected_start_ms = 0;
-  for (std::size_t at = 1; at < lines.size(); ++at) {
-    const std::vector<std::string> fields = Fields(lines[at]);
-    ASSERT_EQ(fields.size(), 4u) << lines[at];
-    EXPECT_EQ(std::stoll(fields[0]), expected_start_ms) << lines[at];
-    expected_start_ms += std::stoll(fields[1]);
+// The timeline and the report's pauses are the programme's, as its fixture has them: the calls
+// in order, each starting where the one before ended, and every pause of the report with the
+// cursor through it.
+TEST(CaptureProgram, TheTimelineAndTheReportPausesAreTheProgrammes) {
+  EXPECT_EQ(ReadFile(NoonCapture().dir / "report-pauses.tsv"),
+            testing::FixtureText("report-pauses.tsv"));
+  const std::vector<std::string> written = Lines(ReadFile(NoonCapture().dir / "timeline.tsv"));
+  const std::vector<testing::ProgrammeCall>& calls = testing::ProgrammeCalls();
+  ASSERT_EQ(written.size(), 1 + calls.size());
+  EXPECT_EQ(written[0], "call\tname\tstart_ms\tend_ms");
+  for (std::size_t at = 0; at < calls.size(); ++at) {
+    const testing::ProgrammeCall& call = calls[at];
+    EXPECT_EQ(written[1 + at], std::to_string(call.call) + "\t" + call.name + "\t" +
+                                   call.start_text + "\t" + call.end_text);
   }
-  EXPECT_EQ(expected_start_ms, 103150);
 }
 
 struct TimelineRow {
@@ -470,31 +473,6 @@ std::vector<TimelineRow> ReadTimeline(const fs::path& dir) {
     rows.push_back({std::stoi(fields[0]), fields[1], std::stod(fields[2]), std::stod(fields[3])});
   }
   return rows;
-}
-
-TEST(CaptureProgram, TimelineHasTheReportAndTheSeventeenSceneCallsInOrder) {
-  const std::vector<TimelineRow> rows = ReadTimeline(NoonCapture().dir);
-  const std::vector<std::string> names{
-      "StartupReport", "ShowCentreDot", "GrowCentreLine",  "SplitToFrame",    "ShowTitleCard",
-      "RunFountain",   "CloseFrame",    "RunBouncingLine", "ShowCaptionCard", "RunLineSnakes",
-      "WipeToBlack",   "RunLineSnakes", "WipeToBlack",     "ShowCaptionCard", "RunSquareSpiral",
-      "WipeToBlack",   "ShowCredits",   "WipeToBlack"};
-  ASSERT_EQ(rows.size(), names.size());
-  for (std::size_t call = 0; call < rows.size(); ++call) {
-    EXPECT_EQ(rows[call].call, static_cast<int>(call));
-    EXPECT_EQ(rows[call].name, names[call]);
-    EXPECT_LE(rows[call].start_ms, rows[call].end_ms) << names[call];
-    // Nothing takes time between calls: starting graphics is instant.
-    if (call > 0) {
-      EXPECT_EQ(rows[call].start_ms, rows[call - 1].end_ms) << names[call];
-    }
-  }
-  EXPECT_EQ(rows[0].start_ms, 0);
-  EXPECT_EQ(rows[0].end_ms, 103150);
-  EXPECT_EQ(rows[1].end_ms - rows[1].start_ms, 1000);
-  EXPECT_EQ(rows[4].start_ms, kTitleCardStartMs);
-  EXPECT_EQ(rows[4].end_ms - rows[4].start_ms, 12000);
-  EXPECT_EQ(rows[16].end_ms - rows[16].start_ms, 33000);
 }
 
 // --- PNG files read back ---
@@ -620,17 +598,19 @@ TEST(CapturePictures, StillsShowWhatTheDisplayShowsAtItsLastRefresh) {
 
 TEST(CaptureProgram, AStillAfterTheProgrammeFailsButTheRestIsWritten) {
   const Capture& capture = CaptureOnce(
-      "outside", {"--time", "12:34:56.78", "--still", "5", "--still", "319133", "--still", "319134",
-                  "--still", std::to_string(kTitleOnlyStillMs), "--still", "400000000"});
+      "outside", {"--time", "12:34:56.78", "--still", "5", "--still", std::to_string(kLastWholeMs),
+                  "--still", std::to_string(kLastWholeMs + 1), "--still",
+                  std::to_string(kTitleOnlyStillMs), "--still", "400000000"});
   EXPECT_EQ(capture.run.exit_code, 1);
   EXPECT_TRUE(capture.run.standard_output.empty());
   const std::vector<std::string> lines = Lines(capture.run.standard_error);
   ASSERT_EQ(lines.size(), 2u) << capture.run.standard_error;
-  EXPECT_EQ(lines[0], "intro-capture: no still at 319134 ms: the programme ends at 319133.333 ms");
+  EXPECT_EQ(lines[0], "intro-capture: no still at " + std::to_string(kLastWholeMs + 1) +
+                          " ms: the programme ends at " + kLastCall.end_text + " ms");
   EXPECT_NE(lines[1].find(" 400000000 ms"), std::string::npos) << lines[1];
-  for (const std::int64_t ms : {std::int64_t{5}, std::int64_t{319133}, kTitleOnlyStillMs})
+  for (const std::int64_t ms : {std::int64_t{5}, kLastWholeMs, kTitleOnlyStillMs})
     EXPECT_TRUE(fs::exists(capture.dir / StillName(ms))) << ms;
-  EXPECT_FALSE(fs::exists(capture.dir / "still-319134.png"));
+  EXPECT_FALSE(fs::exists(capture.dir / StillName(kLastWholeMs + 1)));
   EXPECT_FALSE(fs::exists(capture.dir / "still-400000000.png"));
   EXPECT_TRUE(fs::exists(capture.dir / "scene-17.png"));
   EXPECT_TRUE(fs::exists(capture.dir / "timeline.tsv"));
@@ -872,7 +852,7 @@ TEST(CaptureProgram, AVideoReplacesAnExistingFileOnceComplete) {
 
 // --- The videos, where ffmpeg is at hand ---
 
-constexpr double kProgrammeS = 319.133333;
+const double kProgrammeS = static_cast<double>(testing::ProgrammeEnd().end_us) / 1e6;
 
 std::vector<Rgb> StillRgb(const IndexedPicture& still) {
   std::vector<Rgb> rgb;
@@ -989,7 +969,7 @@ void ExpectFrameShowsStill(const RgbFrame& frame, int scale, const IndexedPictur
 class CaptureVideo : public ::testing::TestWithParam<VideoCase> {};
 
 TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   const VideoCase& format = GetParam();
   const bool gif = std::string(format.extension) == "gif";
   const bool exact = gif || std::string(format.extension) == "avi";
@@ -1071,7 +1051,7 @@ void PrintTo(const StretchCase& stretch, std::ostream* out) {
 class StretchFrames : public ::testing::TestWithParam<StretchCase> {};
 
 TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   constexpr int kTolerance = 8;
   constexpr double kShareWithinTolerance = 0.95;
   const StretchCase& c = GetParam();
@@ -1120,15 +1100,18 @@ TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
   }
 }
 
+const testing::ProgrammeCall& kSpiral = testing::CallNamed("RunSquareSpiral");
+
 // The exact formats over the spiral's last squares and the whole flicker; the lossy ones over
 // half a second of the flicker, where every frame is new.
-INSTANTIATE_TEST_SUITE_P(
-    EveryFormat, StretchFrames,
-    ::testing::Values(StretchCase{"gif", "282160", "286133.333", 1, true, false},
-                      StretchCase{"avi", "282160", "286133.333", 1, true, false},
-                      StretchCase{"mp4", "284000", "284500", 2, false, false},
-                      StretchCase{"webm", "284000", "284500", 2, false, true}),
-    [](const auto& info) { return info.param.extension; });
+INSTANTIATE_TEST_SUITE_P(EveryFormat, StretchFrames,
+                         ::testing::Values(StretchCase{"gif", kSpiral.start_text.c_str(),
+                                                       kSpiral.end_text.c_str(), 1, true, false},
+                                           StretchCase{"avi", kSpiral.start_text.c_str(),
+                                                       kSpiral.end_text.c_str(), 1, true, false},
+                                           StretchCase{"mp4", "284000", "284500", 2, false, false},
+                                           StretchCase{"webm", "284000", "284500", 2, false, true}),
+                         [](const auto& info) { return info.param.extension; });
 
 // The whole programme in the exact formats, the report's text screen included: every frame
 // decodes to the still of its instant. Long (a whole show, and a still for each of its thousands
@@ -1136,7 +1119,7 @@ INSTANTIATE_TEST_SUITE_P(
 class WholeShowExact : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(WholeShowExact, DISABLED_EveryFrameIsTheStillOfItsInstant) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   const std::string extension = GetParam();
   const fs::path video = WorkRoot() / ("whole-exact." + extension);
   const Capture& recorded =
@@ -1204,7 +1187,8 @@ TEST(CapturePictures, StillsOfTheFlickerChangeAtEachRefreshOnly) {
 // The encoders' work does not follow the machine: 300 ms of the flicker, where every frame is
 // new, comes out byte for byte the same on one core as on four (or as many as there are).
 TEST(CaptureVideoBytes, OneCommandLineGivesTheSameFileOnAnyNumberOfCores) {
-  if (!VideoToolsAtHand() || !OnPath("taskset")) GTEST_SKIP() << "ffmpeg or taskset is missing";
+  ASSERT_TRUE(VideoToolsInstalled());
+  if (!OnPath("taskset")) GTEST_SKIP() << "taskset is missing";
   const int cores = std::min(4, static_cast<int>(std::thread::hardware_concurrency()));
   if (cores < 2) GTEST_SKIP() << "one core only";
   for (const std::string extension : {"mp4", "mkv", "webm"}) {
@@ -1228,7 +1212,7 @@ TEST(CaptureVideoBytes, OneCommandLineGivesTheSameFileOnAnyNumberOfCores) {
 
 // At the display's 60 Hz, at the surface's own size, which keeps the encoding short.
 TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheRefreshGrid) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   constexpr int kRefreshHz = 60;
   const fs::path video = WorkRoot() / "whole.mp4";
   const Capture& capture =
@@ -1252,7 +1236,7 @@ TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheR
 }
 
 TEST(CaptureVideoLength, GraphicsOnlyBeginsWithTheCentreDotAtTheEndOfTheReport) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   const fs::path video = WorkRoot() / "graphics.gif";
   const Capture& capture = CaptureOnce(
       "graphics", {"--time", "12:34:56.78", "--fps", "5", "--graphics-only", "--video", video});

@@ -31,7 +31,7 @@ using testing::DecodeFrames;
 using testing::ProbedVideo;
 using testing::ProbeVideo;
 using testing::RgbFrame;
-using testing::VideoToolsAtHand;
+using testing::VideoToolsInstalled;
 using testing::WorkRoot;
 
 constexpr Rgb kBlack{0, 0, 0};
@@ -333,7 +333,7 @@ const std::vector<FormatCase> kFormats{{"blocks.mp4", VideoFormat::kMp4, 2, 4},
                                        {"blocks.avi", VideoFormat::kAvi, 1, 0}};
 
 TEST(VideoEncoder, EveryColourValueComesBackInItsOwnColour) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   for (const FormatCase& format : kFormats) {
     // The same pixels under four palettes: only the colours tell the frames apart.
     std::vector<Offered> offered;
@@ -371,7 +371,7 @@ ShownFrame Filled(Rgb colour) {
 }
 
 TEST(VideoEncoder, OnlyNewPicturesAreFramesEachFromItsInstantTheLastHeldToTheEnd) {
-  if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg or ffprobe is not on PATH";
+  ASSERT_TRUE(VideoToolsInstalled());
   const Rgb kGreen{0, 170, 0};
   const Rgb kBlue{0, 0, 170};
   const Rgb kWhite{255, 255, 255};

@@ -16,6 +16,7 @@
 #include "machine/console.h"
 #include "machine/early_end.h"
 #include "machine/machine_state.h"
+#include "programme_fixture.h"
 #include "report/startup_report.h"
 #include "support.h"
 
@@ -82,34 +83,6 @@ void Record(Recording& recording, Body body,
   }
 }
 
-// A run of like pauses: how many, how long each, and where the cursor stands through them.
-struct PauseRun {
-  int count;
-  std::int64_t length_ms;
-  int column;
-  int row;
-};
-
-// The whole timeline: three report lines, the spinner, each step's lead-in on its own row and its
-// dots with the cursor on the row below, "Done...", the self-check and the warning.
-const std::vector<PauseRun> kReportPauses = {
-    {1, 3000, 1, 2},  {1, 1000, 1, 3},  {1, 6000, 1, 4}, {80, 100, 2, 4},  //
-    {1, 2000, 1, 4},  {5, 600, 1, 5},                                      // entry 1
-    {1, 2000, 1, 5},  {3, 600, 1, 6},                                      // entry 2
-    {1, 2550, 1, 6},  {4, 600, 1, 7},                                      // entry 3
-    {1, 1000, 1, 7},  {21, 600, 1, 8},                                     // entry 4
-    {1, 3000, 1, 8},  {3, 600, 1, 9},                                      // entry 5
-    {1, 2000, 1, 9},  {13, 600, 1, 10},                                    // entry 6
-    {1, 1000, 1, 10}, {6, 600, 1, 11},                                     // entry 7
-    {1, 2000, 1, 11}, {14, 600, 1, 12},                                    // entry 8
-    {1, 3000, 1, 12}, {2, 600, 1, 13},                                     // entry 9
-    {1, 2000, 1, 13}, {5, 600, 1, 14},                                     // entry 10
-    {1, 1000, 1, 14}, {4, 600, 1, 15},                                     // entry 11
-    {1, 3000, 1, 16},                                                      // "Done..."
-    {1, 1000, 1, 16}, {11, 600, 1, 17},                                    // entry 12
-    {1, 5000, 1, 18},                                                      // the warning
-};
-
 constexpr std::size_t kFirstSpinnerPause = 3;
 constexpr std::size_t kFirstLeadInPause = 83;
 constexpr std::size_t kDonePause = 174;
@@ -141,33 +114,27 @@ TEST(StartupReport, LeavesTheScriptedScreenWithTheCursorBelowTheWarning) {
   EXPECT_EQ(Console().row, 18);
 }
 
+// The whole timeline: three report lines, the spinner, each step's lead-in on its own row and its
+// dots with the cursor on the row below, "Done...", the self-check and the warning, as the
+// programme's fixture has it.
 TEST(StartupReport, PausesInOrderWithTheCursorWhereTheScriptLeavesIt) {
   Recording recording;
   Record(recording, StartupReport);
   const std::vector<testing::PauseRecord>& pauses = recording.log.pauses;
-  ASSERT_EQ(pauses.size(), 188u);
-  EXPECT_EQ(recording.log.TotalMs(), 103'150);
-
-  std::size_t index = 0;
-  for (const PauseRun& run : kReportPauses) {
-    for (int pass = 1; pass <= run.count; ++pass, ++index) {
-      ASSERT_LT(index, pauses.size());
-      EXPECT_EQ(pauses[index].length_ns, run.length_ms * kNsPerMs) << "pause " << index;
-      EXPECT_EQ(pauses[index].column, run.column) << "pause " << index;
-      EXPECT_EQ(pauses[index].row, run.row) << "pause " << index;
-    }
+  const std::vector<testing::FixturePause>& expected = testing::ReportPausesFixture();
+  ASSERT_EQ(pauses.size(), expected.size());
+  for (std::size_t index = 0; index < pauses.size(); ++index) {
+    EXPECT_EQ(pauses[index].start_ns, expected[index].start_ms * kNsPerMs) << "pause " << index;
+    EXPECT_EQ(pauses[index].length_ns, expected[index].ms * kNsPerMs) << "pause " << index;
+    EXPECT_EQ(pauses[index].column, expected[index].column) << "pause " << index;
+    EXPECT_EQ(pauses[index].row, expected[index].row) << "pause " << index;
   }
-  EXPECT_EQ(index, pauses.size());
-
-  const std::vector<std::pair<std::size_t, std::int64_t>> phase_starts_ms = {
-      {kFirstSpinnerPause, 10'000},
-      {kFirstLeadInPause, 18'000},
-      {kDonePause, 87'550},
-      {kSelfCheckLeadInPause, 90'550},
-      {kWarningPause, 98'150}};
-  for (const auto& [pause, start_ms] : phase_starts_ms) {
-    EXPECT_EQ(pauses[pause].start_ns, start_ms * kNsPerMs) << "pause " << pause;
-  }
+  EXPECT_EQ(recording.log.TotalMs(), testing::CallNamed("StartupReport").pauses_ms);
+  // The phases the screen tests below count on.
+  EXPECT_EQ(expected[kFirstSpinnerPause].ms, 100);
+  EXPECT_EQ(expected[kFirstLeadInPause].row, 4);
+  EXPECT_EQ(expected[kDonePause].row, 16);
+  EXPECT_EQ(expected[kWarningPause].row, 18);
 }
 
 TEST(StartupReport, ShowsEachWriteBeforeThePauseThatFollowsIt) {

@@ -13,6 +13,7 @@
 #include "machine/early_end.h"
 #include "machine/machine_state.h"
 #include "machine/surface.h"
+#include "programme_fixture.h"
 #include "support.h"
 
 namespace intro {
@@ -68,36 +69,25 @@ ShowRecord PlayShow(const VirtualConfig& config, std::function<void(int call)> d
 TEST(Show, PlaysTheSeventeenCallsInOrderWithTheirPausesAndEndsWithCode0) {
   const ShowRecord show = PlayShow({.start_time = {21, 9, 4, 17}});
   EXPECT_EQ(show.code, 0);
-  const struct {
-    const char* name;
-    std::int64_t pause_ms;
-  } expected[] = {
-      {"StartupReport", 103150}, {"ShowCentreDot", 1000},    {"GrowCentreLine", 6400},
-      {"SplitToFrame", 6030},    {"ShowTitleCard", 12000},   {"RunFountain", 17500},
-      {"CloseFrame", 16080},     {"RunBouncingLine", 20000}, {"ShowCaptionCard", 5000},
-      {"RunLineSnakes", 45000},  {"WipeToBlack", 0},         {"RunLineSnakes", 45000},
-      {"WipeToBlack", 0},        {"ShowCaptionCard", 5000},  {"RunSquareSpiral", 1500},
-      {"WipeToBlack", 0},        {"ShowCredits", 33000},     {"WipeToBlack", 0},
-  };
-  ASSERT_EQ(show.calls.size(), std::size(expected));
-  std::int64_t graphic_pauses_ms = 0;
+  const std::vector<testing::ProgrammeCall>& expected = testing::ProgrammeCalls();
+  ASSERT_EQ(show.calls.size(), expected.size());
   for (std::size_t call = 0; call < show.calls.size(); ++call) {
     EXPECT_EQ(show.calls[call].call, static_cast<int>(call));
     EXPECT_EQ(show.calls[call].name, expected[call].name) << "call " << call;
-    EXPECT_EQ(show.calls[call].pause_ms, expected[call].pause_ms) << "call " << call;
-    if (call > 0) graphic_pauses_ms += show.calls[call].pause_ms;
-    // Only the palette flicker waits for the display.
-    if (call != 14) {
-      EXPECT_EQ(show.calls[call].refresh_waits, 0) << "call " << call;
-    }
+    EXPECT_EQ(show.calls[call].pause_ms, expected[call].pauses_ms) << "call " << call;
+    EXPECT_EQ(show.calls[call].refresh_waits, expected[call].refresh_waits) << "call " << call;
   }
-  EXPECT_EQ(graphic_pauses_ms, 213'510);
-  // The flicker's 150 passes each wait for one refresh but the first, at 60 refreshes a second.
-  EXPECT_EQ(show.calls[14].refresh_waits, 149);
-  EXPECT_GT(show.calls[14].refresh_wait_ns, 148 * kNsPerSecond / 60);
-  EXPECT_LE(show.calls[14].refresh_wait_ns, 149 * kNsPerSecond / 60);
-  EXPECT_EQ(show.ended_at_ns.back(),
-            (103'150 + 213'510) * 1'000'000LL + show.calls[14].refresh_wait_ns);
+  // The flicker's passes each wait for one refresh but the first, at 60 refreshes a second, and
+  // the show ends when its last pause and that last wait are over.
+  const std::size_t flicker = static_cast<std::size_t>(testing::CallNamed("RunSquareSpiral").call);
+  const int waits = expected[flicker].refresh_waits;
+  EXPECT_GT(show.calls[flicker].refresh_wait_ns, (waits - 1) * kNsPerSecond / 60);
+  EXPECT_LE(show.calls[flicker].refresh_wait_ns, waits * kNsPerSecond / 60);
+  std::int64_t pauses_ms = 0;
+  for (const testing::ProgrammeCall& call : expected)
+    pauses_ms += call.pauses_ms;
+  EXPECT_EQ(show.ended_at_ns.back(), pauses_ms * kNsPerMs + show.calls[flicker].refresh_wait_ns);
+  EXPECT_EQ((show.ended_at_ns.back() + kNsPerUs / 2) / kNsPerUs, testing::ProgrammeEnd().end_us);
   EXPECT_FALSE(Graphics().active);
   EXPECT_EQ(ConsoleRowText(1), std::string(80, ' '));
 }

@@ -2,9 +2,9 @@
 // holds is what the screen shows, scaled by whole pixels, through the palette, and gone after
 // CloseGraph; the window carries the show's icon and class; a window destroyed under the program,
 // or its connection killed, ends the show with 255. Under a window manager, F11 and Alt+Enter
-// take it to the whole screen and back, Esc leaves the whole screen; on screens smaller than the
-// picture with its frame the whole window stays on the screen, and lines one pixel wide stay
-// visible where the picture is shrunk.
+// take it to the whole screen and back, however fast they come, Esc leaves the whole screen; on
+// screens smaller than the picture with its frame the whole window stays on the screen, and lines
+// one pixel wide stay visible where the picture is shrunk.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -93,7 +93,7 @@ void DrawTestPicture() {
     Line(200, y, 219, y);
 }
 
-TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) {
+TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeepsAWholeMultipleWhenResized) {
   DrawTestPicture();
   Pause(400);
 
@@ -154,13 +154,23 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeeps4To3WhenResized) 
   shot = TakeScreenshot();
   EXPECT_EQ(shot.At(picture.left, picture.top), green);
 
-  // Resized to 800x700, the window keeps a 4:3 picture of 800x600, centred on black.
-  ASSERT_EQ(std::system("xdotool search --name '^intro$' windowsize 800 700"), 0);
+  // Resized to 1000x700 (as a tiling desktop or a drag may size it), the window shows the largest
+  // whole multiple that fits, 640x480, centred on black, not a 4:3 picture of 933x700.
+  ASSERT_EQ(std::system("xdotool search --name '^intro$' windowsize 1000 700"), 0);
   Pause(400);
   shot = TakeScreenshot();
   const Box resized = BoxOf(shot, green);
-  EXPECT_EQ(resized.right - resized.left + 1, 800);
-  EXPECT_EQ(resized.bottom - resized.top + 1, 600);
+  EXPECT_EQ(resized.right - resized.left + 1, 640);
+  EXPECT_EQ(resized.bottom - resized.top + 1, 480);
+  const std::string geometry =
+      Output("xdotool search --name '^intro$' getwindowgeometry --shell | tr '\\n' ' '");
+  int window_x = 0;
+  int window_y = 0;
+  ASSERT_EQ(std::sscanf(geometry.c_str(), "WINDOW=%*d X=%d Y=%d", &window_x, &window_y), 2)
+      << geometry;
+  EXPECT_EQ(resized.left - window_x, (1000 - 640) / 2) << geometry;
+  EXPECT_EQ(resized.top - window_y, (700 - 480) / 2) << geometry;
+  EXPECT_EQ(shot.At(resized.left - 50, resized.top), black);
   EXPECT_EQ(shot.At(resized.left, resized.top - 50), black);
   EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), black);
   EXPECT_EQ(shot.At(resized.right, resized.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
@@ -275,6 +285,28 @@ TEST(RealWindowUnderWindowManager, F11AndAltEnterToggleTheWholeScreenKeepingTheW
   CloseGraph();
 }
 
+// Twenty F11 presses sent with no gap between them, in five batches: each press toggles the state
+// the one before asked for, not the one the window manager last reported, so an even count
+// always ends in the window.
+TEST(RealWindowUnderWindowManager, AnEvenStormOfF11PressesEndsInTheWindow) {
+  DrawTestPicture();
+  ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);
+  Pause(400);
+  const Box windowed = BoxOf(TakeScreenshot(), blue);
+  ASSERT_EQ(windowed.right - windowed.left + 1, 1280);
+  std::string storm = "--delay 0";
+  for (int press = 0; press < 20; ++press)
+    storm += " F11";
+  for (int batch = 1; batch <= 5; ++batch) {
+    PauseWhilePressing(storm.c_str(), 1500);
+    const Box shown = BoxOf(TakeScreenshot(), blue);
+    EXPECT_EQ(shown.left, windowed.left) << "batch " << batch;
+    EXPECT_EQ(shown.top, windowed.top) << "batch " << batch;
+    EXPECT_EQ(shown.right, windowed.right) << "batch " << batch;
+  }
+  CloseGraph();
+}
+
 // Starts graphics and draws the title card's frame, lines one pixel wide at rows 40 and 440, and a
 // line down column 101, in red on blue, with a white pixel in the bottom-right corner.
 void DrawFramePicture() {
@@ -346,8 +378,8 @@ TEST(RealWindowOnA640x480Screen, StaysOnTheScreenWithItsFrameKeepingThinLines) {
   CloseGraph();
 }
 
-// Run on a 320x240 screen: on the whole screen the picture is halved, each shown pixel the
-// brightest of the four it covers, so the title card's frame and the line down the picture stay.
+// Run on a 320x240 screen: on the whole screen the picture is halved, each shown pixel the colour
+// that stands out where it lies, so the title card's frame and the line down the picture stay.
 TEST(RealWindowOnA320x240Screen, HalvesThePictureOnTheWholeScreenKeepingThinLines) {
   DrawFramePicture();
   ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);

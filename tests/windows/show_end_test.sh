@@ -6,9 +6,10 @@
 # for the pause under way, the window gone and the console cleared.
 # Usage: show_end_test.sh WINE_PREFIX_TEMPLATE INTRO_EXE INTRO_CAPTURE_PROGRAM
 #        SEND_WINDOW_CLOSE_PROGRAM report-break|close|window-break
-# Not built here (scripts/build-windows builds it), or no wine to run it: nothing to test.
-[ -f "$2" ] && command -v wine >/dev/null || exit 77
+# Not built here (scripts/build-windows builds it): nothing to test.
+[ -f "$2" ] || exit 77
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
+need_tool wine wine
 source "$(dirname "$0")/wine_lib.sh"
 intro_exe=$2
 intro_capture=$3

@@ -1,12 +1,12 @@
-// The SDL window display of the POSIX program: the surface shown through the palette, scaled by
-// nearest neighbour and letterboxed at 4:3, or below 640x480 shrunk by the brightest colour of
-// the pixels each shown pixel covers. The picture is converted straight into the window's own
-// surface, and only the tiles that changed since it was last shown are converted and sent, as a
-// few rectangles in one update, which keeps a frame of a few moving pixels cheap. F11 and
-// Alt+Enter toggle between the window and the whole screen, Esc leaves the whole screen, Ctrl-C
-// breaks the show as in the terminal. The window carries the show's icon and the desktop entry's
-// name as its class (X11) or app id (Wayland). Standard error is silenced while the window is
-// open: the show prints nothing, and the video libraries underneath may.
+// The SDL window display of the POSIX program: the surface shown through the palette, at the
+// largest whole multiple that fits, centred on black, or below 640x480 shrunk by the shared rule,
+// each shown pixel in the colour that stands out where it lies. The picture is converted straight
+// into the window's own surface, and only the tiles that changed since it was last shown are
+// converted and sent, as a few rectangles in one update, which keeps a frame of a few moving
+// pixels cheap. F11 and Alt+Enter toggle between the window and the whole screen, Esc leaves the
+// whole screen, Ctrl-C breaks the show as in the terminal. The window carries the show's icon and
+// the desktop entry's name as its class (X11) or app id (Wayland). Standard error is silenced
+// while the window is open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,11 +35,16 @@ namespace intro::sdl {
 namespace {
 
 constexpr int kDefaultRefreshHz = 60;
-// How long a new window waits for the window manager to tell the size of its frame; without a
-// window manager it has none, and the window is placed after this wait.
+// How long a new window waits for the window manager to tell the size of its frame. Where no
+// window manager runs on X11 it is not waited for; elsewhere, without a frame, the window is
+// placed after this wait.
 constexpr std::int64_t kFrameWaitNs = 100 * kNsPerMs;
 // Tried before displays that show the graphics in the terminal.
 constexpr int kWindowPreference = 10;
+// For this long after a toggle, a state reported other than the one asked for is a late report
+// of an earlier toggle, which SDL then takes the window to hold: the state is asked for again.
+// Later, the desktop changed it itself (with a key of its own), and it stays.
+constexpr std::int64_t kToggleSettleNs = 1000 * kNsPerMs;
 
 SDL_Window* window = nullptr;
 // Where each source column and row begins in the window's surface.
@@ -55,6 +60,11 @@ int laid_out_height_px = 0;
 // Set when the window's surface is new or was resized: it is drawn whole at the next present.
 bool redraw_whole = true;
 int refresh_hz = kDefaultRefreshHz;
+// Whether the last toggle asked for the whole screen, and when, on the show's clock. The window
+// manager reports each change late, so a toggle acts on what the one before asked for, not on
+// what was last reported.
+bool fullscreen_asked = false;
+std::int64_t fullscreen_asked_ns = 0;
 int saved_stderr = -1;
 
 // Without a copy of standard error to put back (no descriptor left for it), it is left alone:
@@ -108,8 +118,13 @@ void FitWorkArea() {
   int left = 0;
   int bottom = 0;
   int right = 0;
+#ifdef INTRO_X11_WATCH
+  const bool frame_may_come = FrameMayCome(window);
+#else
+  const bool frame_may_come = true;
+#endif
   const std::int64_t since_ns = ShowClockNowNs();
-  while (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+  while (frame_may_come && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
          top + left + bottom + right == 0 && ShowClockNowNs() - since_ns < kFrameWaitNs) {
     SDL_Delay(1);
     SDL_PumpEvents();
@@ -152,22 +167,17 @@ bool Fullscreen() {
          SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-// On the whole screen the picture keeps square pixels of a whole size where it can; in a window
-// it takes the largest 4:3 size the user's window allows.
+// On the whole screen and in a window of any size the desktop or the user gives it, the picture
+// keeps square pixels of a whole size where 640x480 fits; a stretched picture would show some
+// pixels a device pixel wider than others.
 void LayOut(SDL_Surface* target) {
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  const PicturePlace place = PlacePicture(target->w, target->h, Fullscreen());
+  const PicturePlace place = PlacePicture(target->w, target->h, true);
   grid = GridOf(place);
   shrunk = Shrinks(place);
   if (shrunk) {
-    const auto first_sources = [](int shown_length, int surface_length) {
-      std::vector<int> sources;
-      for (int shown = 0; shown <= shown_length; ++shown)
-        sources.push_back(FirstSourceOf(shown, shown_length, surface_length));
-      return sources;
-    };
-    shown_column_source = first_sources(place.width_px, kSurfaceWidthPx);
-    shown_row_source = first_sources(place.height_px, kSurfaceHeightPx);
+    shown_column_source = FirstSources(place.width_px, kSurfaceWidthPx);
+    shown_row_source = FirstSources(place.height_px, kSurfaceHeightPx);
   }
   laid_out_width_px = target->w;
   laid_out_height_px = target->h;
@@ -194,24 +204,22 @@ WindowPixel FromMappedColour(std::uint32_t mapped) {
   }
 }
 
-// Writes each shown pixel of the rectangles' areas as the brightest colour of the surface pixels
-// it covers.
+// Writes each shown pixel the rectangles reach in the colour that stands out where it lies.
 template <typename WindowPixel>
 void ConvertShrunk(SDL_Surface* target, const std::vector<SurfaceRect>& rects,
                    const WindowPixel (&shown)[kPaletteEntries]) {
-  const BrightnessRanks ranks = RankByBrightness(ShownColours());
+  const ShownColourClasses classes = ClassesOf(ShownColours());
   const std::uint8_t* pixels = Graphics().pixels.data();
   auto* base = static_cast<std::uint8_t*>(target->pixels);
   const int left_px = grid.column_start_px[0];
   const int top_px = grid.row_start_px[0];
   for (const SurfaceRect& rect : rects) {
-    const ShownArea area = ShownAreaOf(grid, rect);
+    const ShownArea area = ShrunkAreaOf(grid, rect);
     for (int y = area.top_px - top_px; y < area.top_px - top_px + area.height_px; ++y) {
       auto* row = reinterpret_cast<WindowPixel*>(base + (top_px + y) * target->pitch) + left_px;
       for (int x = area.left_px - left_px; x < area.left_px - left_px + area.width_px; ++x) {
-        row[x] = shown[BrightestInBlock(pixels, kSurfaceWidthPx, shown_column_source[x],
-                                        shown_row_source[y], shown_column_source[x + 1],
-                                        shown_row_source[y + 1], ranks)];
+        row[x] = shown[StandOutColour(pixels, kSurfaceWidthPx, shown_column_source,
+                                      shown_row_source, x, y, classes)];
       }
     }
   }
@@ -291,7 +299,7 @@ void Present() {
   std::vector<SDL_Rect> sent;
   sent.reserve(rects.size());
   for (const SurfaceRect& rect : rects) {
-    const ShownArea area = ShownAreaOf(grid, rect);
+    const ShownArea area = shrunk ? ShrunkAreaOf(grid, rect) : ShownAreaOf(grid, rect);
     if (area.width_px > 0 && area.height_px > 0) {
       sent.push_back(SDL_Rect{area.left_px, area.top_px, area.width_px, area.height_px});
     }
@@ -302,17 +310,26 @@ void Present() {
 }
 
 void SetFullscreen(bool fullscreen) {
+  fullscreen_asked = fullscreen;
+  fullscreen_asked_ns = ShowClockNowNs();
   SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   redraw_whole = true;
 }
 
+// On X11, SDL takes a key pressed again within the same millisecond it was released for a held
+// key's repeat; the X server's own events tell them apart.
 void HandleKey(const SDL_KeyboardEvent& key) {
-  switch (ActionOfKey(KeyPressOf(key.keysym.sym, key.keysym.mod, key.repeat != 0), Fullscreen())) {
+#ifdef INTRO_X11_WATCH
+  const bool repeat = XKeyRepeats(key.repeat != 0);
+#else
+  const bool repeat = key.repeat != 0;
+#endif
+  switch (ActionOfKey(KeyPressOf(key.keysym.sym, key.keysym.mod, repeat), fullscreen_asked)) {
     case KeyAction::kBreak:
       RequestBreak();
       break;
     case KeyAction::kToggleFullscreen:
-      SetFullscreen(!Fullscreen());
+      SetFullscreen(!fullscreen_asked);
       break;
     case KeyAction::kLeaveFullscreen:
       SetFullscreen(false);
@@ -335,6 +352,9 @@ bool ServiceEvents() {
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       if (event.type == SDL_QUIT) RequestWindowClose();
       if (event.type == SDL_KEYDOWN) HandleKey(event.key);
+#ifdef INTRO_X11_WATCH
+      if (event.type == SDL_SYSWMEVENT) NoteXEvent(*event.syswm.msg);
+#endif
       if (event.type != SDL_WINDOWEVENT) continue;
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -348,6 +368,13 @@ bool ServiceEvents() {
           break;
         default:
           break;
+      }
+    }
+    if (Fullscreen() != fullscreen_asked) {
+      if (ShowClockNowNs() - fullscreen_asked_ns < kToggleSettleNs) {
+        SDL_SetWindowFullscreen(window, fullscreen_asked ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      } else {
+        fullscreen_asked = Fullscreen();
       }
     }
     if (redraw_whole) return true;
@@ -398,6 +425,7 @@ bool OpenOn(const std::string& driver) {
     return false;
   }
   redraw_whole = true;
+  fullscreen_asked = false;
   return true;
 }
 

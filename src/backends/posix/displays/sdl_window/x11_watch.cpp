@@ -2,7 +2,10 @@
 // code 1 and the terminal uncleared; here the show ends as on a close request instead.
 #include "backends/posix/displays/sdl_window/x11_watch.h"
 
-#include <SDL_syswm.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+
+#include <array>
 
 #include "machine/early_end.h"
 
@@ -13,6 +16,12 @@ bool window_lost = false;
 Window x_window = 0;
 Display* x_display = nullptr;
 XErrorHandler sdl_x_error_handler = nullptr;
+// Set when the X server reports a held key's repeats as presses alone.
+bool repeats_without_release = false;
+// Which keys (by X key code) are down, from the server's own events, and whether the last press
+// came after a release.
+std::array<bool, 256> key_down{};
+bool last_press_after_release = true;
 
 // A window destroyed under the program (xdotool windowclose, a forced close) is closed: the show
 // ends at its next pause as on a close request.
@@ -37,6 +46,28 @@ int OnXConnectionLost(Display*) {
 
 }  // namespace
 
+bool FrameMayCome(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long bytes_after = 0;
+  unsigned char* value = nullptr;
+  const bool announced =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                         &format, &items, &bytes_after, &value) == Success &&
+      type == XA_WINDOW && items == 1;
+  if (value != nullptr) XFree(value);
+  return announced;
+}
+
 void WatchXWindow(SDL_Window* window) {
   x_display = nullptr;
   SDL_SysWMinfo info;
@@ -44,8 +75,25 @@ void WatchXWindow(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   x_window = info.info.x11.window;
   x_display = info.info.x11.display;
+  Bool detectable = False;
+  repeats_without_release = XkbSetDetectableAutoRepeat(x_display, True, &detectable) && detectable;
+  key_down.fill(false);
+  SDL_EventState(SDL_SYSWMEVENT, repeats_without_release ? SDL_ENABLE : SDL_DISABLE);
   sdl_x_error_handler = XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXConnectionLost);
+}
+
+void NoteXEvent(const SDL_SysWMmsg& message) {
+  if (message.subsystem != SDL_SYSWM_X11) return;
+  const XEvent& event = message.msg.x11.event;
+  if (event.type != KeyPress && event.type != KeyRelease) return;
+  bool& down = key_down[event.xkey.keycode % key_down.size()];
+  if (event.type == KeyPress) last_press_after_release = !down;
+  down = event.type == KeyPress;
+}
+
+bool XKeyRepeats(bool sdl_repeat) {
+  return repeats_without_release ? !last_press_after_release : sdl_repeat;
 }
 
 bool XWindowLost() {

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,16 +192,17 @@ void StartOver(DisplayKind kind, const std::optional<PictureSizing>& fitting) {
 }
 
 // Opens the display INTRO_DISPLAY names (sixel, kitty or blocks), or with the variable unset the
-// graphics the terminal says it shows. False when there is no terminal, it shows no graphics, or
-// the variable names another display; nothing is then left on the screen.
+// graphics the terminal says it shows. False when there is no terminal, it shows no graphics, the
+// variable names another display, or the program is in the terminal's background, where the
+// terminal's answers cannot be read; nothing is then left on the screen.
 bool Open() {
   const DisplayRequest requested = RequestedTerminalDisplay(posix::RequestedDisplay());
-  if (!requested.terminal) return false;
+  if (!requested.terminal || !posix::TerminalInForeground()) return false;
   const int fd = fcntl(posix::TerminalDescriptor(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
   display = DisplayState{};
   display_fd = fd;
-  tcflush(fd, TCIFLUSH);
+  posix::DiscardKeysTyped();
   const std::optional<Choice> choice = Choose(requested.kind);
   if (!choice) {
     close(fd);
@@ -236,7 +236,7 @@ void Close() {
     pollfd wait{Descriptor(), POLLIN, 0};
     if (poll(&wait, 1, 10) > 0 && ReadStatusAnswers(answers)) display.awaiting_answer = false;
   }
-  tcflush(Descriptor(), TCIFLUSH);
+  posix::DiscardKeysTyped();
   close(Descriptor());
   display_fd = -1;
   shown_protocol = nullptr;
