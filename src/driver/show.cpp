@@ -3,7 +3,6 @@
 #include "driver/show.h"
 
 #include <cstdint>
-#include <iterator>
 #include <string_view>
 
 #include "machine/exit.h"
@@ -41,6 +40,7 @@ constexpr ProgrammeCall kSceneCalls[] = {
     {"ShowCredits", ShowCredits},
     {"WipeToBlack", WipeToBlack},
 };
+// std::size comes with <string_view>.
 static_assert(std::size(kSceneCalls) == kLastSceneCall);
 
 void PlayCall(int call, const ProgrammeCall& programme_call) {
