@@ -78,21 +78,19 @@ void LayOut(int width_px, int height_px) {
   grid = GridOf(place);
 }
 
-// The window's pixels `shown` of a picture shown smaller than the surface, each in the brightest
-// of the colours it covers, so that lines one pixel wide stay visible.
+// The window's pixels `shown` of a picture shown smaller than the surface, each in the colour that
+// stands out where it lies, so that lines one pixel wide stay visible.
 void DrawShrunk(HDC dc, const ShownArea& shown) {
   const int stride_px = (shown.width_px + 3) / 4 * 4;
   std::vector<std::uint8_t> shown_pixels(static_cast<std::size_t>(stride_px) * shown.height_px);
-  const BrightnessRanks ranks = RankByBrightness(picture_colours);
+  const ShownColourClasses classes = ClassesOf(picture_colours);
+  const std::vector<int> column_sources = FirstSources(place.width_px, kSurfaceWidthPx);
+  const std::vector<int> row_sources = FirstSources(place.height_px, kSurfaceHeightPx);
   for (int y = 0; y < shown.height_px; ++y) {
-    const int row = shown.top_px + y - place.top_px;
-    const int top = FirstSourceOf(row, place.height_px, kSurfaceHeightPx);
-    const int bottom = FirstSourceOf(row + 1, place.height_px, kSurfaceHeightPx);
     for (int x = 0; x < shown.width_px; ++x) {
-      const int column = shown.left_px + x - place.left_px;
-      shown_pixels[static_cast<std::size_t>(y) * stride_px + x] = BrightestInBlock(
-          picture_pixels, kSurfaceWidthPx, FirstSourceOf(column, place.width_px, kSurfaceWidthPx),
-          top, FirstSourceOf(column + 1, place.width_px, kSurfaceWidthPx), bottom, ranks);
+      shown_pixels[static_cast<std::size_t>(y) * stride_px + x] = StandOutColour(
+          picture_pixels, kSurfaceWidthPx, column_sources, row_sources,
+          shown.left_px + x - place.left_px, shown.top_px + y - place.top_px, classes);
     }
   }
   DibHeader format = picture_format;
@@ -108,7 +106,7 @@ void DrawPart(HDC dc, const SurfaceRect& rect) {
   const ShownArea shown = ShownAreaOf(grid, rect);
   if (shown.width_px <= 0 || shown.height_px <= 0) return;
   if (Shrinks(place)) {
-    DrawShrunk(dc, shown);
+    DrawShrunk(dc, ShrunkAreaOf(grid, rect));
     return;
   }
   StretchBlt(dc, shown.left_px, shown.top_px, shown.width_px, shown.height_px, picture_dc,

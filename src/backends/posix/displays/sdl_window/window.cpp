@@ -1,12 +1,12 @@
 // The SDL window display of the POSIX program: the surface shown through the palette, at the
-// largest whole multiple that fits, centred on black, or below 640x480 shrunk by the brightest
-// colour of the pixels each shown pixel covers. The picture is converted straight into the window's
-// own surface, and only the tiles that changed since it was last shown are converted and sent, as a
-// few rectangles in one update, which keeps a frame of a few moving pixels cheap. F11 and
-// Alt+Enter toggle between the window and the whole screen, Esc leaves the whole screen, Ctrl-C
-// breaks the show as in the terminal. The window carries the show's icon and the desktop entry's
-// name as its class (X11) or app id (Wayland). Standard error is silenced while the window is
-// open: the show prints nothing, and the video libraries underneath may.
+// largest whole multiple that fits, centred on black, or below 640x480 shrunk by the shared rule,
+// each shown pixel in the colour that stands out where it lies. The picture is converted straight
+// into the window's own surface, and only the tiles that changed since it was last shown are
+// converted and sent, as a few rectangles in one update, which keeps a frame of a few moving
+// pixels cheap. F11 and Alt+Enter toggle between the window and the whole screen, Esc leaves the
+// whole screen, Ctrl-C breaks the show as in the terminal. The window carries the show's icon and
+// the desktop entry's name as its class (X11) or app id (Wayland). Standard error is silenced
+// while the window is open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -176,14 +176,8 @@ void LayOut(SDL_Surface* target) {
   grid = GridOf(place);
   shrunk = Shrinks(place);
   if (shrunk) {
-    const auto first_sources = [](int shown_length, int surface_length) {
-      std::vector<int> sources;
-      for (int shown = 0; shown <= shown_length; ++shown)
-        sources.push_back(FirstSourceOf(shown, shown_length, surface_length));
-      return sources;
-    };
-    shown_column_source = first_sources(place.width_px, kSurfaceWidthPx);
-    shown_row_source = first_sources(place.height_px, kSurfaceHeightPx);
+    shown_column_source = FirstSources(place.width_px, kSurfaceWidthPx);
+    shown_row_source = FirstSources(place.height_px, kSurfaceHeightPx);
   }
   laid_out_width_px = target->w;
   laid_out_height_px = target->h;
@@ -210,24 +204,22 @@ WindowPixel FromMappedColour(std::uint32_t mapped) {
   }
 }
 
-// Writes each shown pixel of the rectangles' areas as the brightest colour of the surface pixels
-// it covers.
+// Writes each shown pixel the rectangles reach in the colour that stands out where it lies.
 template <typename WindowPixel>
 void ConvertShrunk(SDL_Surface* target, const std::vector<SurfaceRect>& rects,
                    const WindowPixel (&shown)[kPaletteEntries]) {
-  const BrightnessRanks ranks = RankByBrightness(ShownColours());
+  const ShownColourClasses classes = ClassesOf(ShownColours());
   const std::uint8_t* pixels = Graphics().pixels.data();
   auto* base = static_cast<std::uint8_t*>(target->pixels);
   const int left_px = grid.column_start_px[0];
   const int top_px = grid.row_start_px[0];
   for (const SurfaceRect& rect : rects) {
-    const ShownArea area = ShownAreaOf(grid, rect);
+    const ShownArea area = ShrunkAreaOf(grid, rect);
     for (int y = area.top_px - top_px; y < area.top_px - top_px + area.height_px; ++y) {
       auto* row = reinterpret_cast<WindowPixel*>(base + (top_px + y) * target->pitch) + left_px;
       for (int x = area.left_px - left_px; x < area.left_px - left_px + area.width_px; ++x) {
-        row[x] = shown[BrightestInBlock(pixels, kSurfaceWidthPx, shown_column_source[x],
-                                        shown_row_source[y], shown_column_source[x + 1],
-                                        shown_row_source[y + 1], ranks)];
+        row[x] = shown[StandOutColour(pixels, kSurfaceWidthPx, shown_column_source,
+                                      shown_row_source, x, y, classes)];
       }
     }
   }
@@ -307,7 +299,7 @@ void Present() {
   std::vector<SDL_Rect> sent;
   sent.reserve(rects.size());
   for (const SurfaceRect& rect : rects) {
-    const ShownArea area = ShownAreaOf(grid, rect);
+    const ShownArea area = shrunk ? ShrunkAreaOf(grid, rect) : ShownAreaOf(grid, rect);
     if (area.width_px > 0 && area.height_px > 0) {
       sent.push_back(SDL_Rect{area.left_px, area.top_px, area.width_px, area.height_px});
     }
