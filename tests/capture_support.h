@@ -59,8 +59,13 @@ inline bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-inline bool VideoToolsAtHand() {
-  return OnPath("ffmpeg") && OnPath("ffprobe");
+// The video tests read the videos back with ffmpeg: without it they fail at once, naming the
+// package, rather than pass unseen. ASSERT_TRUE(VideoToolsInstalled()).
+inline ::testing::AssertionResult VideoToolsInstalled() {
+  if (OnPath("ffmpeg") && OnPath("ffprobe")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "ffmpeg and ffprobe are not installed: they come with the Debian package ffmpeg, "
+            "which scripts/setup installs";
 }
 
 // Runs a shell command with its standard output into `output`; true when it succeeds.
@@ -102,7 +107,8 @@ inline ProbedVideo ProbeVideo(const fs::path& video) {
   EXPECT_TRUE(
       RunInto("ffprobe -v error -select_streams v:0 -show_entries "
               "stream=codec_name,pix_fmt,width,height,color_space,color_transfer,"
-              "color_primaries,color_range,chroma_location,duration:format=duration "
+              "color_primaries,color_range,chroma_location,duration:format=duration:format_tags="
+              "title,comment "
               "-of default=noprint_wrappers=1 " +
                   ShellQuoted(video),
               facts))

@@ -90,8 +90,12 @@ TEST(RenderRows, ScalesByWholeMultiplesAndFractionsKeepingThinLinesVisible) {
        {1, 3},
        {"000", "004"}},
       {"a vertical line", {"0040", "0040"}, {1, 2}, {"04"}},
-      {"white is brighter than red", {"4f", "44"}, {1, 2}, {"f"}},
-      {"red is brighter than blue", {"14", "11"}, {1, 2}, {"4"}},
+      {"a dark line on white halved",
+       {"ffffff", "000000", "ffffff", "ffffff"},
+       {1, 2},
+       {"000", "fff"}},
+      {"one white pixel among red", {"4f", "44"}, {1, 2}, {"f"}},
+      {"one red pixel among white", {"f4", "ff"}, {1, 2}, {"4"}},
   };
   for (const auto& c : cases) {
     const IndexedPicture source = Picture(c.source);
@@ -102,13 +106,35 @@ TEST(RenderRows, ScalesByWholeMultiplesAndFractionsKeepingThinLinesVisible) {
   }
 }
 
-TEST(RenderRows, TheBrightestColourFollowsThePalette) {
-  const IndexedPicture source = Picture({"41", "11"});
+TEST(RenderRows, CountsColoursAsThePaletteShowsThem) {
+  // Counted by number, 1 would be the ground and 4 and 9 tie, the higher number showing; with 1
+  // and 9 showing alike, red is the one that stands out.
+  const IndexedPicture source = Picture({"41", "19"});
   Colours colours = DefaultColours();
-  colours[1] = Rgb{255, 255, 255};
+  colours[9] = colours[1];
   IndexedPicture shown = BlankPicture(1, 1);
   RenderRows(source, colours, {1, 2}, 0, 1, shown);
-  EXPECT_EQ(Rows(shown), std::vector<std::string>{"1"});
+  EXPECT_EQ(Rows(shown), std::vector<std::string>{"4"});
+}
+
+TEST(RowsReached, TakeInTheShownRowsNextToTheChangedOnes) {
+  const struct {
+    ChangedArea changed;
+    PictureScale scale;
+    ChangedArea reached;
+  } cases[] = {
+      {{0, 100, 639, 110}, {1, 1}, {0, 100, 639, 110}},
+      {{0, 100, 639, 110}, {2, 1}, {0, 100, 639, 110}},
+      {{5, 100, 9, 110}, {1, 2}, {5, 98, 9, 112}},
+      {{0, 100, 639, 110}, {1, 7}, {0, 93, 639, 117}},
+      {{0, 3, 639, 477}, {1, 7}, {0, 0, 639, 479}},
+      {{}, {1, 7}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RowsReached(c.changed, c.scale), c.reached)
+        << c.changed.top << "-" << c.changed.bottom << " at " << c.scale.multiple << "/"
+        << c.scale.fraction;
+  }
 }
 
 TEST(ChangedSpans, FindsTheColumnsThatShowAnotherColourInEachGroup) {
@@ -506,23 +532,15 @@ TEST(HalfBlocks, WritesOnlyTheChangedCellsAndTheTerminalThenShowsThePicture) {
   }
 }
 
-// What a shown pixel must show, worked out on its own: the source pixel it magnifies, or the
-// brightest of those it covers (white over red over black, the only colours used below).
-std::uint8_t ExpectedShownColour(const std::vector<std::uint8_t>& surface, PictureScale scale,
-                                 int x, int y) {
-  if (scale.fraction == 1)
-    return surface[(y / scale.multiple) * kSurfaceWidthPx + x / scale.multiple];
-  const auto rank = [](std::uint8_t colour) { return colour == 15 ? 2 : colour == 4 ? 1 : 0; };
-  std::uint8_t brightest = 0;
-  for (int sy = y * scale.fraction; sy < std::min((y + 1) * scale.fraction, kSurfaceHeightPx);
-       ++sy) {
-    for (int sx = x * scale.fraction; sx < std::min((x + 1) * scale.fraction, kSurfaceWidthPx);
-         ++sx) {
-      const std::uint8_t colour = surface[sy * kSurfaceWidthPx + sx];
-      if (rank(colour) > rank(brightest)) brightest = colour;
-    }
-  }
-  return brightest;
+// What the surface shows when rendered whole from nothing.
+IndexedPicture RenderedWhole(const std::vector<std::uint8_t>& surface, const Colours& colours,
+                             PictureScale scale) {
+  IndexedPicture source = BlankPicture(kSurfaceWidthPx, kSurfaceHeightPx);
+  source.colour_numbers = surface;
+  IndexedPicture shown =
+      BlankPicture(ShownLength(kSurfaceWidthPx, scale), ShownLength(kSurfaceHeightPx, scale));
+  RenderRows(source, colours, scale, 0, kSurfaceHeightPx - 1, shown);
+  return shown;
 }
 
 TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
@@ -538,21 +556,36 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
     std::vector<std::uint8_t> surface(kSurfaceWidthPx * kSurfaceHeightPx);
     Colours colours = DefaultColours();
     const ChangedArea whole{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
-    // The first frame, a red dot, a white bottom row, the red entry turned green.
+    // The first frame, a red dot, a white bottom row, the red entry turned green; then, at a
+    // fraction, a white line at the foot of the shown row 20 with white above it (the line stands
+    // out), and white below, which changes only the rows under shown row 20 but makes the line the
+    // common colour about it, so that row 20 shows black now.
+    const int n = scale.fraction;
     const struct {
       const char* what;
-      int x_from, x_to, y;
+      int x_from, x_to, y_from, y_to;
       std::uint8_t colour;
       ChangedArea changed;
     } steps[] = {
-        {"the first frame", 0, -1, 0, 0, whole},
-        {"a red dot", 320, 320, 240, 4, {320, 240, 320, 240}},
-        {"a white bottom row", 0, 639, 479, 15, {0, 479, 639, 479}},
-        {"red turned green", 0, -1, 0, 0, whole},
+        {"the first frame", 0, -1, 0, 0, 0, whole},
+        {"a red dot", 320, 320, 240, 240, 4, {320, 240, 320, 240}},
+        {"a white bottom row", 0, 639, 479, 479, 15, {0, 479, 639, 479}},
+        {"red turned green", 0, -1, 0, 0, 0, whole},
+        {"white above a gap", 0, 639, 19 * n, 20 * n - 1, 15, {0, 19 * n, 639, 20 * n - 1}},
+        {"a line below the gap",
+         0,
+         639,
+         21 * n - 1,
+         21 * n - 1,
+         15,
+         {0, 21 * n - 1, 639, 21 * n - 1}},
+        {"white below the line", 0, 639, 21 * n, 22 * n - 1, 15, {0, 21 * n, 639, 22 * n - 1}},
     };
     for (const auto& step : steps) {
-      for (int x = step.x_from; x <= step.x_to; ++x)
-        surface[step.y * kSurfaceWidthPx + x] = step.colour;
+      for (int y = step.y_from; y <= step.y_to; ++y) {
+        for (int x = step.x_from; x <= step.x_to; ++x)
+          surface[y * kSurfaceWidthPx + x] = step.colour;
+      }
       if (std::string_view(step.what) == "red turned green") colours[4] = ColourValueToRgb(2);
       const std::string frame = EncodeFrame(encoder, surface.data(), colours, step.changed);
       screen.pixels_written = 0;
@@ -566,9 +599,10 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
         EXPECT_LE(screen.pixels_written, 2 * sizing.column_width_px * sizing.row_height_px)
             << step.what;
       }
+      const IndexedPicture whole_picture = RenderedWhole(surface, colours, scale);
       for (int y = 0; y < screen.height_px; ++y) {
         for (int x = 0; x < screen.width_px; ++x) {
-          const std::uint8_t expected = ExpectedShownColour(surface, scale, x, y);
+          const std::uint8_t expected = whole_picture.At(x, y);
           ASSERT_EQ(screen.registers[static_cast<std::size_t>(y) * screen.width_px + x], expected)
               << step.what << ", scale " << scale.multiple << "/" << scale.fraction << ", cells "
               << sizing.column_width_px << "x" << sizing.row_height_px << " at " << x << "," << y;
@@ -643,10 +677,11 @@ TEST(FrameEncoder, StartsAfreshWithTheWholePictureAtTheSizeThatFitsNow) {
     DecodeSixelFrame(EncodeFrame(fresh.frames, surface.data(), colours, fresh.pending), screen,
                      each.expected.column_width_px, each.expected.row_height_px);
     ASSERT_EQ(screen.pixels_written_off_screen, 0) << each.what;
+    const IndexedPicture whole_picture = RenderedWhole(surface, colours, scale);
     for (int y = 0; y < screen.height_px; ++y) {
       for (int x = 0; x < screen.width_px; ++x) {
         ASSERT_EQ(screen.registers[static_cast<std::size_t>(y) * screen.width_px + x],
-                  ExpectedShownColour(surface, scale, x, y))
+                  whole_picture.At(x, y))
             << each.what << " at " << x << "," << y;
       }
     }

@@ -2,16 +2,45 @@
 #include "driver/command_line.h"
 
 namespace intro {
+namespace {
 
-ProgramRequest ReadCommandLine(const std::vector<std::string_view>& arguments) {
+bool AsksForHelp(std::string_view argument, CommandLineHost host) {
+  if (argument == "--help") return true;
+  return host == CommandLineHost::kWindows && (argument == "-h" || argument == "/?");
+}
+
+}  // namespace
+
+ProgramRequest ReadCommandLine(const std::vector<std::string_view>& arguments,
+                               CommandLineHost host) {
   for (std::string_view argument : arguments) {
-    if (argument == "--help") return ProgramRequest::kHelp;
+    if (AsksForHelp(argument, host)) return ProgramRequest::kHelp;
     if (argument == "--version") return ProgramRequest::kVersion;
   }
   return ProgramRequest::kShow;
 }
 
-std::string_view HelpText() {
+std::string_view HelpText(CommandLineHost host) {
+  if (host == CommandLineHost::kWindows) {
+    // Within 79 columns, so that an 80-column console wraps none of it.
+    return "usage: intro.exe [--help | -h | /?] [--version]\n"
+           "\n"
+           "Plays a self-running PC intro of about five and a half minutes: a mock\n"
+           "start-up report in this console, then a 640x480, 16-colour graphics show in a\n"
+           "window. Other arguments are ignored.\n"
+           "\n"
+           "  --help, -h, /?  show this help\n"
+           "  --version       show the version\n"
+           "\n"
+           "Keys:\n"
+           "  F11, Alt+Enter  the window takes the whole screen, and gives it back\n"
+           "  Esc             leaves the whole screen\n"
+           "  Ctrl+C          ends the show, in the console or in the window; so does\n"
+           "                  closing the window or the console\n"
+           "\n"
+           "Exit codes: 0 when the whole programme played, 1 when no window could be\n"
+           "opened, 255 when the show was ended early.\n";
+  }
   return "usage: intro [--help] [--version]\n"
          "\n"
          "Plays a self-running PC intro of about five and a half minutes: a mock start-up\n"

@@ -23,9 +23,9 @@ int PrintText(std::string_view text) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  switch (intro::ReadCommandLine(arguments)) {
+  switch (intro::ReadCommandLine(arguments, intro::kThisHost)) {
     case intro::ProgramRequest::kHelp:
-      return PrintText(intro::HelpText());
+      return PrintText(intro::HelpText(intro::kThisHost));
     case intro::ProgramRequest::kVersion:
       return PrintText(intro::VersionText());
     case intro::ProgramRequest::kShow:

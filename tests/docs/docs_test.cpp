@@ -30,7 +30,7 @@ using testing::ReadFile;
 using testing::RgbFrame;
 using testing::RunInto;
 using testing::ShellQuoted;
-using testing::VideoToolsAtHand;
+using testing::VideoToolsInstalled;
 using testing::WorkRoot;
 
 const fs::path kProject = INTRO_PROJECT_DIR;
@@ -438,7 +438,7 @@ class DocsPictures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     recipe_ = new PictureRecipe(RecipeOfThePictures());
-    if (!VideoToolsAtHand()) return;
+    if (!VideoToolsInstalled()) return;
     preview_ = new ProbedVideo(ProbeVideo(WorkCopyOfDocsFile(recipe_->preview)));
     preview_frames_ = FramesToCompare(preview_->frame_s);
     std::string command = ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --time " +
@@ -462,7 +462,7 @@ class DocsPictures : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!VideoToolsAtHand()) GTEST_SKIP() << "ffmpeg and ffprobe are needed";
+    ASSERT_TRUE(VideoToolsInstalled());
     ASSERT_TRUE(captured_) << ReadFile(WorkRoot() / "capture.log");
   }
 

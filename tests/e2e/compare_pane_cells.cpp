@@ -1,9 +1,9 @@
 // compare_pane_cells: compares what a tmux pane shows (capture-pane -e: text with its colour
 // settings) with the half-block cells a still of the surface written by intro-capture (indexed PNG:
 // colour numbers as pixel values, the shown colours as its palette) makes when shown at a whole
-// fraction FRACTION: each shown pixel takes the brightest colour (by 299 R + 587 G + 114 B, ties
-// going to the higher colour number) of the FRACTION x FRACTION pixels it covers, and each
-// cell shows two shown pixels, the upper one above the lower one; a lower half past the picture
+// fraction FRACTION: each shown pixel takes the colour that stands out in the FRACTION x FRACTION
+// pixels it covers, by the shared shrink rule (StandOutColour), and each cell shows two shown
+// pixels, the upper one above the lower one; a lower half past the picture
 // shows the terminal's background. Cells right of and below the picture must be blank.
 // Usage: compare_pane_cells PANE_CAPTURE STILL.png FRACTION COLUMNS ROWS
 // Exit status: 0 when every cell matches, 1 when some do not, 2 when the files cannot be read.
@@ -18,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "backends/shared/picture_layout.h"
 
 namespace {
 
@@ -80,22 +82,19 @@ Still ReadStill(const std::string& path) {
   return still;
 }
 
-// The colour number of a shown pixel: the brightest of the block it covers.
+// The colour number of a shown pixel: the one that stands out in the block it covers.
 int ShownPixel(const Still& still, int fraction, int shown_x, int shown_y) {
-  int best = -1;
-  long best_brightness = -1;
-  for (int y = shown_y * fraction; y < std::min((shown_y + 1) * fraction, kSurfaceHeightPx); ++y) {
-    for (int x = shown_x * fraction; x < std::min((shown_x + 1) * fraction, kSurfaceWidthPx); ++x) {
-      const int colour = still.colour_numbers[y * kSurfaceWidthPx + x];
-      const Rgb rgb = still.palette[colour];
-      const long brightness = 299L * rgb.red + 587L * rgb.green + 114L * rgb.blue;
-      if (brightness > best_brightness || (brightness == best_brightness && colour > best)) {
-        best = colour;
-        best_brightness = brightness;
-      }
-    }
+  std::array<intro::Rgb, intro::kPaletteEntries> colours{};
+  for (std::size_t entry = 0; entry < colours.size() && entry < still.palette.size(); ++entry) {
+    const Rgb rgb = still.palette[entry];
+    colours[entry] =
+        intro::Rgb{static_cast<std::uint8_t>(rgb.red), static_cast<std::uint8_t>(rgb.green),
+                   static_cast<std::uint8_t>(rgb.blue)};
   }
-  return best;
+  return intro::StandOutColour(still.colour_numbers.data(), kSurfaceWidthPx,
+                               intro::SourcesOfWholeBlocks(fraction, kSurfaceWidthPx),
+                               intro::SourcesOfWholeBlocks(fraction, kSurfaceHeightPx), shown_x,
+                               shown_y, intro::ClassesOf(colours));
 }
 
 // Reads the pane's lines: SGR colour settings, blanks and block characters.

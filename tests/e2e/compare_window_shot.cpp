@@ -2,8 +2,8 @@
 // surface written by intro-capture (indexed PNG: colour numbers as pixel values, the shown colours
 // as its palette). The picture stands at LEFT, TOP in the screenshot, each surface pixel shown as a
 // SCALE x SCALE block, or with SCALE 1/N each N x N block of surface pixels as one screen pixel in
-// the brightest colour among them (by 299 red + 587 green + 114 blue, ties to the higher colour
-// number; a block cut by the far edge counts what it covers). Every screen pixel of the picture
+// the colour that stands out among them, by the shared shrink rule (StandOutColour; a block cut
+// by the far edge counts what it covers). Every screen pixel of the picture
 // must show the still's colour for its colour number; with --random-palette (the palette after the
 // flicker, which the real run drew from its own clock) colour numbers 1 to 15 may show any colour,
 // but each one a single colour all over the picture, while 0 must still show the still's own entry
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "../ppm_picture.h"
+#include "backends/shared/picture_layout.h"
 
 namespace {
 
@@ -129,27 +130,20 @@ int main(int argc, char** argv) {
     if (!random_palette || entry == 0) shown_as[entry] = still.palette[entry];
   }
   long differing_px = 0;
-  const auto rank = [&still](std::uint8_t number) {
-    const Rgb colour = still.palette[number];
-    return (299 * colour.red + 587 * colour.green + 114 * colour.blue) * kPaletteEntries + number;
-  };
+  std::array<intro::Rgb, kPaletteEntries> colours{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    colours[entry] =
+        intro::Rgb{still.palette[entry].red, still.palette[entry].green, still.palette[entry].blue};
+  }
+  const intro::ShownColourClasses classes = intro::ClassesOf(colours);
+  const std::vector<int> column_sources = intro::SourcesOfWholeBlocks(reduce, kSurfaceWidthPx);
+  const std::vector<int> row_sources = intro::SourcesOfWholeBlocks(reduce, kSurfaceHeightPx);
   const auto number_at = [&](int x, int y) {
-    std::uint8_t brightest = 0;
-    for (int sy = y * reduce / scale;
-         sy < std::min((y + 1) * reduce / scale, kSurfaceHeightPx) || sy == y * reduce / scale;
-         ++sy) {
-      for (int sx = x * reduce / scale;
-           sx < std::min((x + 1) * reduce / scale, kSurfaceWidthPx) || sx == x * reduce / scale;
-           ++sx) {
-        const std::uint8_t number =
-            still.colour_numbers[static_cast<std::size_t>(sy) * kSurfaceWidthPx + sx];
-        if ((sx == x * reduce / scale && sy == y * reduce / scale) ||
-            rank(number) > rank(brightest)) {
-          brightest = number;
-        }
-      }
-    }
-    return brightest;
+    if (reduce == 1)
+      return still
+          .colour_numbers[static_cast<std::size_t>(y / scale) * kSurfaceWidthPx + x / scale];
+    return intro::StandOutColour(still.colour_numbers.data(), kSurfaceWidthPx, column_sources,
+                                 row_sources, x, y, classes);
   };
   // Found: the first place where every 97th pixel of the picture shows its still colour.
   if (find) {

@@ -8,6 +8,8 @@ set -euo pipefail
 
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$e2e_dir/../xvfb.sh"
+source "$e2e_dir/../need_tool.sh"
+need_tool tmux tmux
 work=$(mktemp -d "${TMPDIR:-/tmp}/intro-e2e.XXXXXX")
 pane_dir=$work/pane
 mkdir "$pane_dir"
@@ -65,6 +67,10 @@ wait_until() {
 # Starts an X server of its own on a free display, sets `display` and makes it the display of the
 # X tools the test runs.
 start_xvfb() {
+  need_tool Xvfb xvfb
+  need_tool xdotool xdotool
+  need_tool xwd x11-apps
+  need_tool convert imagemagick
   start_own_xvfb "$1" "$work" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=$display
   unset WAYLAND_DISPLAY

@@ -8,8 +8,11 @@
 # up on it after a second, and reads off late answers for two more. With "late", the relay passes
 # the answers on 1.5 s late and a shell reads its next command line after the program: the late
 # answer is read off by the program, so that neither the screen nor the shell gets any of it.
+# Given "background", a shell forks timeout (without --foreground), which puts itself and the
+# program in a process group of their own that the terminal never has in its foreground: the
+# program leaves the terminal's mode alone, is never stopped by job control and ends by itself.
 # Usage: no_display_test.sh INTRO_PROGRAM INTRO_CAPTURE_PROGRAM REPORT_SCREEN_FILE
-#        [PTY_RELAY silent|late]
+#        [PTY_RELAY silent|late | background]
 source "$(dirname "$0")/e2e_lib.sh"
 intro=$1
 intro_capture=$2
@@ -30,15 +33,27 @@ elif [ "${5:-}" = late ]; then
   earliest_exit_ms=$((report_ms + 1500 + 3000))
 fi
 
+if [ "${4:-}" = background ]; then
+  # timeout's own status is 124 when it has to end the program.
+  program=(bash -c 'timeout 150 "$0"; exit $?' "$intro")
+fi
+
 start_in_pane "" "${program[@]}"
 pane_title=$(tmux_cmd display-message -p -t show '#{pane_title}')
-if [ $# -lt 4 ]; then
+if [ "${4:-}" = background ]; then
+  sleep_until_ms 2000
+  [ "$(stty -F "$pane_tty" -g)" = "$(<"$pane_dir/stty-before")" ] ||
+    fail "from the background the program changed the terminal's mode: $(terminal_mode)"
+  # Keys typed now would be the shell's: the terminal echoes them and keeps them for it.
+elif [ $# -lt 4 ]; then
   # The relay holds the pane raw; the program's own terminal is the relay's.
   sleep_until_ms 2000
   expect_quiet_terminal
 fi
-sleep_until_ms $((report_ms / 2))
-tmux_cmd send-keys -t show "typed while the report runs" Enter
+if [ "${4:-}" != background ]; then
+  sleep_until_ms $((report_ms / 2))
+  tmux_cmd send-keys -t show "typed while the report runs" Enter
+fi
 wait_for_exit 180
 expect_status 1
 expect_between "$run_ms" "$earliest_exit_ms" $((earliest_exit_ms + 1850)) \

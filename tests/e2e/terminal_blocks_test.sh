@@ -4,7 +4,7 @@
 # rows of two shown pixels each (69 = 480 / 7, the last row's lower half past the picture). At two
 # moments well inside long pauses, the title card and the first caption card, the pane's cells
 # (with their colours) are those computed from the capture tool's stills, each shown pixel the
-# brightest of the 7x7 it covers. The show ends with exit code 0, the pane cleared with the cursor
+# colour that stands out in the 7x7 it covers. The show ends with exit code 0, the pane cleared with the cursor
 # shown and the terminal's mode put back; the bytes the show wrote are counted on the way.
 # Usage: terminal_blocks_test.sh INTRO INTRO_CAPTURE COMPARE_PANE_CELLS PTY_RELAY
 source "$(dirname "$0")/e2e_lib.sh"

@@ -35,17 +35,20 @@ scale=1
 program=("$intro")
 case $terminal in
   big)
+    need_tool xterm xterm
     start_xvfb 1700x1100x24
     terminal_command=("${xterm_command[@]}" -fn 8x16 -geometry 200x61+0+0 -e)
     place=(0 0)
     ;;
   resize)
+    need_tool xterm xterm
     start_xvfb 1400x1100x24
     terminal_command=("${xterm_command[@]}" -geometry 120x40+0+0 -e)
     moments=("$title_ms")
     place=(0 0)
     ;;
   hidden)
+    need_tool xterm xterm
     start_xvfb 1024x768x24
     terminal_command=("${xterm_command[@]}" -geometry 80x24+0+0 -e)
     program=("$pty_relay" --hide-pixels -- "$intro")
@@ -54,16 +57,19 @@ case $terminal in
     scale=1/3
     ;;
   mlterm)
+    need_tool mlterm mlterm
     start_xvfb 1024x768x24
     terminal_command=(mlterm --geometry 120x40+0+0 -e)
     ;;
   konsole | konsole-sixel)
+    need_tool konsole konsole
     start_xvfb 1400x1000x24
     export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
     terminal_command=(konsole --nofork -e)
     [ "$terminal" = konsole-sixel ] && program=(env INTRO_DISPLAY=sixel "$intro")
     ;;
   kitty)
+    need_tool kitty kitty
     start_xvfb 1400x1000x24
     export LIBGL_ALWAYS_SOFTWARE=1 XDG_RUNTIME_DIR=$work
     terminal_command=(kitty --config NONE -o remember_window_size=no

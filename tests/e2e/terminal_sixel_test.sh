@@ -26,6 +26,7 @@ link=$5
 # VT340 with 256 colour registers; sets `start_us`, `pid`, `pane_tty` and the xterm's text area:
 # `area_width_px`, `area_height_px`, `cell_width_px`, `cell_height_px`.
 start_in_xterm() {
+  need_tool xterm xterm
   terminal_command=("${xterm_command[@]}" -geometry 120x40+0+0 -e)
   start_in_terminal "$@"
   local geometry

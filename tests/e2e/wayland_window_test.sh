@@ -28,6 +28,7 @@ capture_show "$intro_capture" --still "${moment_ms[0]}" --still "${moment_ms[1]}
 start_xvfb 1400x1100x24
 runtime_dir=$work/runtime
 mkdir -m 700 "$runtime_dir" "$work/shots"
+need_tool weston weston
 XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --use-pixman --debug \
   --socket=intro-wayland --width=$((1330 / scale)) --height=$((1010 / scale)) --scale="$scale" \
   >"$work/weston.log" 2>&1 &

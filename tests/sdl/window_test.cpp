@@ -346,8 +346,8 @@ TEST(RealWindowOnA640x480Screen, StaysOnTheScreenWithItsFrameKeepingThinLines) {
   CloseGraph();
 }
 
-// Run on a 320x240 screen: on the whole screen the picture is halved, each shown pixel the
-// brightest of the four it covers, so the title card's frame and the line down the picture stay.
+// Run on a 320x240 screen: on the whole screen the picture is halved, each shown pixel the colour
+// that stands out where it lies, so the title card's frame and the line down the picture stay.
 TEST(RealWindowOnA320x240Screen, HalvesThePictureOnTheWholeScreenKeepingThinLines) {
   DrawFramePicture();
   ASSERT_EQ(std::system("xdotool search --sync --name '^intro$' windowactivate --sync"), 0);

@@ -3,6 +3,9 @@
 # windows: openbox is started first and ended after the command, whose exit status is kept.
 # Usage: with_window_manager.sh COMMAND [ARGUMENT]...
 set -euo pipefail
+source "$(dirname "$0")/../need_tool.sh"
+need_tool openbox openbox
+need_tool xprop x11-utils
 openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
 trap 'kill "$openbox_pid" 2>/dev/null || true' EXIT

@@ -23,7 +23,17 @@ const http = require('node:http');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const zlib = require('node:zlib');
-const { chromium } = require('playwright-core');
+// The browser drivers, which scripts/setup installs with the test tools.
+function requireDriver(name) {
+  try {
+    return require(name);
+  } catch (error) {
+    if (error.code !== 'MODULE_NOT_FOUND') throw error;
+    throw new Error(`${name} is not installed: INTRO_TEST_PACKAGES=1 scripts/setup installs it ` +
+      "into the build's web-driver/ (npm ci)");
+  }
+}
+const { chromium } = requireDriver('playwright-core');
 
 const [mode, pagePath, capturePath, workDir] = process.argv.slice(2);
 const kStartTime = '12:34:56.78';
@@ -38,7 +48,8 @@ function findOnPath(name) {
     const candidate = path.join(folder, name);
     if (fs.existsSync(candidate)) return candidate;
   }
-  throw new Error(`${name} is not on PATH (scripts/setup installs Debian's chromium)`);
+  throw new Error(
+    `${name} is not installed: INTRO_TEST_PACKAGES=1 scripts/setup installs Debian's ${name}`);
 }
 
 function capture(outDir, stillMs = []) {
@@ -397,8 +408,10 @@ async function testBreak() {
 // The screen's size in CSS px, for the text screen (during the report) and for the picture,
 // in windows and on phones (portrait and landscape, 2 and 3 device px to the CSS px): the
 // largest whole multiple of 640x480 device px that is at least 640 CSS px wide, else the largest
-// 4:3 that fits, and for the text screen up to 16:9; fullscreen from F and from the button, which
-// stays to leave it.
+// 4:3 that fits, and for the text screen up to 16:9. Below 640x480 device px the canvas has the
+// size shown, drawn by the show's own shrink rule, which keeps what is one pixel wide: the centre
+// dot as graphics start and the title card's two lines across the picture, each on one full row.
+// Fullscreen from F and from the button, which stays to leave it.
 async function testLayout() {
   const phone = { isMobile: true, hasTouch: true };
   const cases = [
@@ -440,6 +453,31 @@ async function testLayout() {
       const picture = await page.evaluate(screenSize);
       assert.ok(near(picture, layoutCase.picture),
         `${what}: picture ${picture}, not ${layoutCase.picture}`);
+      const devicePx = picture.map((px) => Math.round(px * layoutCase.ratio));
+      const canvasSize = devicePx[0] < 640 ? devicePx : [640, 480];
+      // The canvas's size, the pixels that are not black and the rows that are lit all across.
+      const canvasLines = () => {
+        const canvas = document.getElementById('picture');
+        const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        const lit = (at) => data[at * 4] + data[at * 4 + 1] + data[at * 4 + 2] > 0;
+        let litPx = 0;
+        let fullRows = 0;
+        for (let y = 0; y < canvas.height; ++y) {
+          let litInRow = 0;
+          for (let x = 0; x < canvas.width; ++x) litInRow += lit(y * canvas.width + x) ? 1 : 0;
+          litPx += litInRow;
+          fullRows += litInRow === canvas.width ? 1 : 0;
+        }
+        return { size: [canvas.width, canvas.height], litPx, fullRows };
+      };
+      const dot = await page.evaluate(canvasLines);
+      assert.deepEqual(dot.size, canvasSize, `${what}: the canvas is ${dot.size}`);
+      assert.ok(dot.litPx > 0, `${what}: the centre dot is lost`);
+      if (canvasSize[0] < 640) {
+        await page.clock.runFor(125000 - 104000);
+        const title = await page.evaluate(canvasLines);
+        assert.equal(title.fullRows, 2, `${what}: the title card's lines across the picture`);
+      }
       console.log(`${what}: text screen ${text.map((px) => px.toFixed(2)).join('x')} ` +
         `(${(text[0] / kColumns).toFixed(2)} CSS px a character), picture ` +
         `${picture.map((px) => px.toFixed(2)).join('x')}`);
@@ -720,7 +758,7 @@ async function testQuiet() {
 // as fast: the page plays, the title card comes exact and stays while the page is behind another
 // tab, and the end shows exit code 0.
 async function testFirefox() {
-  const puppeteer = require('puppeteer-core');
+  const puppeteer = requireDriver('puppeteer-core');
   const record = capture(path.join(workDir, 'firefox'));
   const titleMs = Math.round(record.calls[4].startMs + 3000);
   capture(path.join(workDir, 'firefox'), [titleMs]);

@@ -5,6 +5,8 @@
 # Usage: make_wine_prefix.sh TEMPLATE_DIR
 set -euo pipefail
 template=$1
+source "$(dirname "$0")/../need_tool.sh"
+need_tool wineboot wine
 [ -f "$template/.intro-ready" ] && exit 0
 rm -rf "$template" "$template.part"
 export WINEPREFIX=$template.part WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

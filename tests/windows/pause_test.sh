@@ -3,8 +3,9 @@
 # for pauses of 1, 10, 50 and 100 ms. Fails when the median of any comes 1 ms late or more, as
 # with a timer left at the system's default tick, and prints the figures.
 # Usage: pause_test.sh WINE_PREFIX_TEMPLATE PAUSE_BENCH_EXE
-[ -f "$2" ] && command -v wine >/dev/null || exit 77
+[ -f "$2" ] || exit 77
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
+need_tool wine wine
 source "$(dirname "$0")/wine_lib.sh"
 pause_bench=$2
 

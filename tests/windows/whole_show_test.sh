@@ -10,9 +10,10 @@
 # cleared console, within 0.5% of the timeline's length.
 # Usage: whole_show_test.sh WINE_PREFIX_TEMPLATE INTRO_EXE INTRO_CAPTURE_PROGRAM
 #        COMPARE_WINDOW_SHOT_PROGRAM
-# Not built here (scripts/build-windows builds it), or no wine to run it: nothing to test.
-[ -f "$2" ] && command -v wine >/dev/null || exit 77
+# Not built here (scripts/build-windows builds it): nothing to test.
+[ -f "$2" ] || exit 77
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
+need_tool wine wine
 source "$(dirname "$0")/wine_lib.sh"
 intro_exe=$2
 intro_capture=$3

@@ -29,14 +29,14 @@ start_wine_server() {
   DISPLAY=$display wine cmd /c exit >/dev/null 2>&1 || fail "wine does not run"
 }
 
-# find_show_window WIDTH HEIGHT: waits for intro.exe's window, from a little before the report
-# ends, its inside expected to be WIDTH x HEIGHT; sets `window_id` and where its inside stands on
+# find_show_window WIDTH HEIGHT [FROM_MS]: waits for intro.exe's window, from FROM_MS after the
+# start (a little before the report ends when not given), its inside expected to be WIDTH x HEIGHT; sets `window_id` and where its inside stands on
 # the screen, `window_left` and `window_top`. Wine draws the frame itself (see
 # make_wine_prefix.sh): its border is as wide on every side, the caption adds to the top.
 find_show_window() {
-  sleep_until_ms $(($(call_ms 0 end) - 3000))
+  sleep_until_ms "${3:-$(($(call_ms 0 end) - 3000))}"
   wait_until 50 xdotool search --onlyvisible --name '^intro$' >"$work/window" ||
-    fail_with_state "no window named intro within 47 s of the report's end"
+    fail_with_state "no window named intro within 50 s of $(ms_since_start) ms"
   window_id=$(head -n 1 "$work/window")
   local geometry
   geometry=$(xwininfo -id "$window_id")

@@ -55,6 +55,12 @@ bool DisplayAllowed(const char* name);
 // The terminal the program shows on (non-blocking), or -1 when there is none. A display in the
 // terminal writes there, so that everything the program shows goes to the one terminal.
 int TerminalDescriptor();
+// False while job control keeps the program in the background of that terminal, where reading
+// the terminal's answers would stop it.
+bool TerminalInForeground();
+// Drops the keys typed ahead on that terminal; in the background, where they are the shell's,
+// does nothing. Never stopped by job control. Async-signal-safe.
+void DiscardKeysTyped();
 // For the handlers of the signals that end or stop the process; async-signal-safe.
 void LeaveDisplayOnSignal();
 // After a stop, once the program has the terminal again.

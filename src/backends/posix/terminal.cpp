@@ -61,6 +61,26 @@ bool InForeground() {
   return group < 0 || group == getpgrp();
 }
 
+// Every call that changes or flushes the terminal is made with SIGTTOU held off: from the
+// background, job control would stop the program there for good when nothing brings it to the
+// foreground (a process group of its own, as timeout makes, is never given the terminal).
+// Async-signal-safe.
+class StopsHeld {
+ public:
+  StopsHeld() {
+    sigset_t hold;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &hold, &before_);
+  }
+  ~StopsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 void TakeTerminal() {
   if (terminal_fd < 0 || !InForeground()) return;
   // Still held after a stop the program could not see coming (SIGSTOP): the mode found at the
@@ -71,24 +91,27 @@ void TakeTerminal() {
   }
   termios quiet = found_mode;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+  const StopsHeld held;
   tcsetattr(terminal_fd, TCSANOW, &quiet);
 }
 
+// Keys typed ahead are dropped, in the foreground only: in the background they are the shell's.
+// Async-signal-safe.
+void DropKeysTyped() {
+  if (terminal_fd < 0 || !InForeground()) return;
+  const StopsHeld held;
+  tcflush(terminal_fd, TCIFLUSH);
+}
+
 // Async-signal-safe: used from the signal handlers too. Keys typed while the program held the
-// terminal are dropped rather than handed to the shell. SIGTTOU is held off meanwhile, so that a
-// program that finds itself in the background still puts the mode back instead of being stopped
-// with the terminal quiet.
+// terminal are dropped rather than handed to the shell. A program that finds itself in the
+// background still puts the mode back.
 void GiveTerminalBack() {
   if (mode_taken == 0) return;
-  sigset_t hold;
-  sigset_t before;
-  sigemptyset(&hold);
-  sigaddset(&hold, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &hold, &before);
-  tcflush(terminal_fd, TCIFLUSH);
+  DropKeysTyped();
+  const StopsHeld held;
   tcsetattr(terminal_fd, TCSANOW, &found_mode);
   mode_taken = 0;
-  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Calls that a handled signal cuts short are taken up again where the system can, so that a stop
@@ -167,6 +190,14 @@ int posix::TerminalDescriptor() {
   return terminal_fd;
 }
 
+bool posix::TerminalInForeground() {
+  return InForeground();
+}
+
+void posix::DiscardKeysTyped() {
+  DropKeysTyped();
+}
+
 void posix::TakeTerminalBackIfContinued() {
   if (take_pending == 0 || !InForeground()) return;
   take_pending = 0;
@@ -220,7 +251,7 @@ void WriteTerminal(std::string_view bytes) {
 }
 
 void DiscardTypedInput() {
-  if (mode_taken != 0) tcflush(terminal_fd, TCIFLUSH);
+  if (mode_taken != 0) DropKeysTyped();
 }
 
 void EndProcess(int code) {

@@ -85,6 +85,12 @@
     screen.style.height = `${height}px`;
     grid.style.fontSize = `${width / kColumns / advancePerPx}px`;
     grid.style.lineHeight = `${height / kRows}px`;
+    // Below 640x480 device px the show shrinks the picture to the size shown itself, by the rule
+    // every display shrinks it by: the browser's own downscaling would drop lines one pixel wide.
+    if (!canvas.hidden) {
+      const ratio = window.devicePixelRatio || 1;
+      show?._intro_show_picture_at?.(Math.round(width * ratio), Math.round(height * ratio));
+    }
   }
 
   function showPhase(shown) {
@@ -204,6 +210,8 @@
     openDisplay(pixels) {
       context = canvas.getContext('2d', { alpha: false });
       if (!context) return false;
+      canvas.width = kWidthPx;
+      canvas.height = kHeightPx;
       image = new ImageData(pixels, kWidthPx, kHeightPx);
       announceRows(consoleRows.length);
       stopBlink();
@@ -212,6 +220,12 @@
     },
     closeDisplay() {
       showPhase(grid);
+    },
+    // The show draws the picture at this size from now on.
+    sizePicture(pixels, width, height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = new ImageData(pixels, width, height);
     },
     present(left, top, width, height) {
       context.putImageData(image, 0, 0, left, top, width, height);

@@ -1,21 +1,26 @@
 // The web page backend: the show compiled to WebAssembly and played in a browser page. Pauses
 // and refresh waits sleep on the page's show clock (Asyncify turns the show's blocking calls into
 // returns to the browser's event loop, so one timer wakes each wait, or a break ends it early),
-// the picture is a 640x480 canvas in the palette's RGB, the text phase a grid of characters
+// the picture is a canvas in the palette's RGB (640x480, or where the page shows it smaller, at
+// the size it shows, shrunk by the shared rule rather than by the browser, which would drop thin
+// lines), the text phase a grid of characters
 // redrawn from the console model, the time of day the browser's. The page's own script (page.js)
 // keeps the show clock (standing still while the page is hidden), lays these out and hands back
 // Ctrl-C; this file tells it what to show.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "backends/backend.h"
 #include "backends/shared/pacing/pacing.h"
 #include "backends/shared/pacing/show_clock.h"
 #include "backends/shared/pacing/time_units.h"
+#include "backends/shared/picture_layout.h"
 #include "machine/early_end.h"
 #include "machine/machine_state.h"
 #include "machine/surface.h"
@@ -34,9 +39,16 @@ pacing::Pacing show_pacing;
 bool display_open = false;
 bool console_stale = true;
 // The picture in the canvas's byte order (red, green, blue, opaque alpha), which the page reads
-// straight out of the module's memory, and the colours it was converted in.
+// straight out of the module's memory, row by row at the canvas's width, and the colours it was
+// converted in.
 std::array<std::uint32_t, kSurfaceWidthPx * kSurfaceHeightPx> picture{};
 std::array<Rgb, kPaletteEntries> picture_colours{};
+// The size the page shows the picture at, in device pixels, and the size of the canvas.
+PixelSize wanted_size{kSurfaceWidthPx, kSurfaceHeightPx};
+PixelSize canvas_size{kSurfaceWidthPx, kSurfaceHeightPx};
+// Where the canvas is smaller than the surface: the surface pixels each canvas pixel covers.
+std::vector<int> column_sources;
+std::vector<int> row_sources;
 
 // clang-format off
 EM_JS(double, PageHundredthsOfDay, (), {
@@ -48,6 +60,10 @@ EM_JS(bool, PageOpenDisplay, (const std::uint32_t* picture, int bytes), {
   return Module.page.openDisplay(new Uint8ClampedArray(HEAPU8.buffer, picture, bytes));
 });
 EM_JS(void, PageCloseDisplay, (), { Module.page.closeDisplay(); });
+EM_JS(void, PageSizePicture, (const std::uint32_t* picture, int width_px, int height_px), {
+  Module.page.sizePicture(new Uint8ClampedArray(HEAPU8.buffer, picture, width_px * height_px * 4),
+                          width_px, height_px);
+});
 EM_JS(void, PagePresent, (int left, int top, int width, int height), {
   Module.page.present(left, top, width, height);
 });
@@ -74,30 +90,62 @@ void SleepUntil(std::int64_t deadline_ns) {
   show_pacing.Woke(ShowClockNowNs(), deadline_ns);
 }
 
-// Converts the part of the surface that changed since it was last shown into `colours` (the
-// whole of it when those differ from the colours the canvas shows), hands it to the canvas and
-// marks the surface shown.
-void Present(const std::array<Rgb, kPaletteEntries>& colours) {
-  if (!display_open) return;
-  ChangedArea area = BoundingBox(Graphics().changed_tiles);
-  if (colours != picture_colours) {
-    area = ChangedArea{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
-    picture_colours = colours;
+// Gives the canvas the size the page shows it at, when that changed.
+bool SizeCanvas() {
+  if (canvas_size == wanted_size) return false;
+  canvas_size = wanted_size;
+  column_sources = FirstSources(canvas_size.width_px, kSurfaceWidthPx);
+  row_sources = FirstSources(canvas_size.height_px, kSurfaceHeightPx);
+  PageSizePicture(picture.data(), canvas_size.width_px, canvas_size.height_px);
+  return true;
+}
+
+// Converts the surface's `area` into the canvas in `colours` and hands it to the page: pixel for
+// pixel, or shrunk, each canvas pixel the area reaches in the colour that stands out where it
+// lies.
+void Convert(const ChangedArea& area, const std::array<Rgb, kPaletteEntries>& colours) {
+  std::array<std::uint32_t, kPaletteEntries> shown{};
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
+                   static_cast<std::uint32_t>(colours[entry].green) << 8 | colours[entry].red;
   }
-  if (!area.Empty()) {
-    std::array<std::uint32_t, kPaletteEntries> shown{};
-    for (int entry = 0; entry < kPaletteEntries; ++entry) {
-      shown[entry] = 0xFF000000u | static_cast<std::uint32_t>(colours[entry].blue) << 16 |
-                     static_cast<std::uint32_t>(colours[entry].green) << 8 | colours[entry].red;
-    }
-    const auto& pixels = Graphics().pixels;
+  const auto& pixels = Graphics().pixels;
+  const PicturePlace place{0, 0, canvas_size.width_px, canvas_size.height_px};
+  if (!Shrinks(place)) {
     for (int y = area.top; y <= area.bottom; ++y) {
       const std::size_t row = static_cast<std::size_t>(y) * kSurfaceWidthPx;
       for (int x = area.left; x <= area.right; ++x)
         picture[row + x] = shown[pixels[row + x]];
     }
     PagePresent(area.left, area.top, area.right - area.left + 1, area.bottom - area.top + 1);
+    return;
   }
+  const ShownArea reached = ShrunkAreaOf(
+      GridOf(place), SurfaceRect{area.left, area.top, area.right + 1, area.bottom + 1});
+  const ShownColourClasses classes = ClassesOf(colours);
+  for (int y = reached.top_px; y < reached.top_px + reached.height_px; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * canvas_size.width_px;
+    for (int x = reached.left_px; x < reached.left_px + reached.width_px; ++x) {
+      picture[row + x] = shown[StandOutColour(pixels.data(), kSurfaceWidthPx, column_sources,
+                                              row_sources, x, y, classes)];
+    }
+  }
+  PagePresent(reached.left_px, reached.top_px, reached.width_px, reached.height_px);
+}
+
+constexpr ChangedArea kWholeSurface{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
+
+// Converts the part of the surface that changed since it was last shown into `colours` (the
+// whole of it when those differ from the colours the canvas shows, or the canvas changed size),
+// hands it to the canvas and marks the surface shown.
+void Present(const std::array<Rgb, kPaletteEntries>& colours) {
+  if (!display_open) return;
+  ChangedArea area = BoundingBox(Graphics().changed_tiles);
+  if (SizeCanvas() || colours != picture_colours) {
+    area = kWholeSurface;
+    picture_colours = colours;
+  }
+  if (!area.Empty()) Convert(area, colours);
   MarkSurfaceShown();
   show_pacing.Shown(ShowClockNowNs());
 }
@@ -185,6 +233,16 @@ void EndProcess(int code) {
 
 }  // namespace backend
 }  // namespace intro
+
+// The page shows the picture at `width_px` x `height_px` device pixels: the canvas takes that size
+// where it is smaller than the surface, else the surface's, and is drawn again at once in the
+// colours it shows (also during a pause: a resized page shows no stale size meanwhile).
+extern "C" EMSCRIPTEN_KEEPALIVE void intro_show_picture_at(int width_px, int height_px) {
+  using namespace intro;
+  wanted_size = PixelSize{std::clamp(width_px, 1, kSurfaceWidthPx),
+                          std::clamp(height_px, 1, kSurfaceHeightPx)};
+  if (display_open && SizeCanvas()) Convert(kWholeSurface, picture_colours);
+}
 
 // Ctrl-C on the page: the same break a terminal's Ctrl-C requests.
 extern "C" EMSCRIPTEN_KEEPALIVE void intro_request_break() {

@@ -2,7 +2,7 @@
 // the drawing before a pause is shown in the window within it, drawing that runs on without a
 // pause is shown at the first refresh of the window's grid it runs past, and a wait for a refresh
 // lands on the grid. A pause blocks on the wait timer until the last stretch, which it spins, and
-// a break or the window's close ends it at once.
+// a break or the window's close ends it at once; the console's close ends the process from it.
 #include "backends/backend.h"
 #include "backends/shared/pacing/pacing.h"
 #include "backends/shared/pacing/show_clock.h"
@@ -30,6 +30,9 @@ void PauseFor(std::uint16_t pause_ms) {
   const std::int64_t deadline_ns = show_pacing.PauseDeadlineNs(ShowClockNowNs(), pause_ms);
   if (window_open && !Graphics().changed_tiles.Empty()) Show();
   while (!ShowInterrupted()) {
+    // During the report a break waits for the report's next write; a closed console leaves no
+    // time for that, and nobody sees the write.
+    if (windows::ConsoleClosing()) EndProcess(255);
     if (ShowClockNowNs() >= deadline_ns - windows::kSpinNs) {
       windows::SpinUntil(deadline_ns);
       const std::int64_t now_ns = ShowClockNowNs();

@@ -1,14 +1,20 @@
-// The Windows program's console and process. The console's model is mirrored into the console
-// window through the console's own calls, not VT sequences, which the classic console and wine's
-// do not all understand: the rows that differ from what it shows are written in place, and its
-// cursor is put where the model's stands. The 80x25 screen is the top left of the console
-// window's view as the program found it; a clear blanks the whole view in the colours found at the
-// start. Typed keys are neither echoed nor read, and are dropped at the end; Ctrl-C becomes a break
-// request. The console's input mode and cursor are put back on every way out. Output that is not
-// a console (a file, a pipe) gets the console's bytes as they are.
+// The Windows program's console and process. The console is the program's own whatever standard
+// output and input were redirected to, as the Linux program writes to its controlling terminal:
+// when they are not the console, the console is opened by name (CONOUT$, CONIN$), so that
+// `intro.exe > out.txt` shows the report and writes nothing to the file. Only a process with no
+// console at all (started detached) writes the console's bytes, VT sequences as they are, to
+// standard output. The console's model is mirrored into the console window through the console's
+// own calls, not VT sequences, which the classic console and wine's do not all understand: the
+// rows that differ from what it shows are written in place, and its cursor is put where the
+// model's stands. The 80x25 screen is the top left of the console window's view as the program
+// found it; a clear blanks the whole view in the colours found at the start. Typed keys are
+// neither echoed nor read, and are dropped at the end; Ctrl-C becomes a break request, and so does
+// the console's close, which Windows follows with the end of the process a few seconds later. The
+// console's input mode and cursor are put back on every way out.
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 
@@ -23,6 +29,8 @@ namespace {
 HANDLE output = INVALID_HANDLE_VALUE;
 HANDLE input = INVALID_HANDLE_VALUE;
 bool output_is_console = false;
+// Set from the console's handler thread when the console window closes.
+std::atomic<bool> console_closing{false};
 bool input_mode_taken = false;
 DWORD found_input_mode = 0;
 CONSOLE_CURSOR_INFO found_cursor{};
@@ -39,12 +47,42 @@ void BlankShownRows() {
     row.fill(' ');
 }
 
-// Ctrl-C and Ctrl-Break, which the console delivers on a thread of its own.
+// The console's events, which it delivers on a thread of its own. Ctrl-C and Ctrl-Break are a
+// break. Once this returns from the console's close, Windows ends the process with a code of its
+// own, and it does so anyway a few seconds later (5 s by default): the show's thread ends the
+// process with 255 within that time, its pause cut short, the console's mode put back, while this
+// thread waits to be ended with it. Logoff and shutdown come to the window instead (a program
+// that uses windows gets no console event for them).
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  RequestBreak();
-  windows::WakeWait();
-  return TRUE;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      RequestBreak();
+      windows::WakeWait();
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+      console_closing = true;
+      RequestBreak();
+      windows::WakeWait();
+      Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// The standard handle when it is the console's, else the console itself, opened by `name` (with
+// no console at all, the standard handle as it is). The process's end closes what it opened.
+HANDLE ConsoleHandle(DWORD standard, const wchar_t* name) {
+  const HANDLE given = GetStdHandle(standard);
+  DWORD mode = 0;
+  if (given != INVALID_HANDLE_VALUE && given != nullptr && GetConsoleMode(given, &mode)) {
+    return given;
+  }
+  const HANDLE console =
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
+  return console != INVALID_HANDLE_VALUE ? console : given;
 }
 
 void GiveConsoleBack() {
@@ -102,11 +140,15 @@ void WriteBytes(std::string_view bytes) {
 
 }  // namespace
 
+bool windows::ConsoleClosing() {
+  return console_closing;
+}
+
 namespace backend {
 
 void Start() {
-  output = GetStdHandle(STD_OUTPUT_HANDLE);
-  input = GetStdHandle(STD_INPUT_HANDLE);
+  output = ConsoleHandle(STD_OUTPUT_HANDLE, L"CONOUT$");
+  input = ConsoleHandle(STD_INPUT_HANDLE, L"CONIN$");
   CONSOLE_SCREEN_BUFFER_INFO buffer{};
   output_is_console = GetConsoleScreenBufferInfo(output, &buffer) != 0;
   if (output_is_console) {

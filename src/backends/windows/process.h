@@ -23,6 +23,10 @@ void SpinUntil(std::int64_t deadline_ns);
 // Waits until `deadline_ns`, spinning only for the last stretch; a set wake does not end it.
 void SleepUntil(std::int64_t deadline_ns);
 
+// True once the console's window has closed: the process has a few seconds left, and a pause of
+// the report is not sat out.
+bool ConsoleClosing();
+
 // The window that shows the graphics, on a thread of its own. OpenShowWindow is false, with nothing
 // left open, when no window can be made (no desktop to show it on).
 bool OpenShowWindow();

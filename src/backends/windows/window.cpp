@@ -64,6 +64,8 @@ HWND window = nullptr;
 HANDLE window_thread = nullptr;
 HANDLE window_ready = nullptr;
 bool window_opened = false;
+// Set by the window's thread once the session ends, while it waits for the process to end.
+std::atomic<bool> session_ending{false};
 // Read by the show's thread, written by the window's as the window moves between monitors.
 std::atomic<int> refresh_hz{RefreshHz(0)};
 // The window's place before it took the whole screen.
@@ -76,21 +78,19 @@ void LayOut(int width_px, int height_px) {
   grid = GridOf(place);
 }
 
-// The window's pixels `shown` of a picture shown smaller than the surface, each in the brightest
-// of the colours it covers, so that lines one pixel wide stay visible.
+// The window's pixels `shown` of a picture shown smaller than the surface, each in the colour that
+// stands out where it lies, so that lines one pixel wide stay visible.
 void DrawShrunk(HDC dc, const ShownArea& shown) {
   const int stride_px = (shown.width_px + 3) / 4 * 4;
   std::vector<std::uint8_t> shown_pixels(static_cast<std::size_t>(stride_px) * shown.height_px);
-  const BrightnessRanks ranks = RankByBrightness(picture_colours);
+  const ShownColourClasses classes = ClassesOf(picture_colours);
+  const std::vector<int> column_sources = FirstSources(place.width_px, kSurfaceWidthPx);
+  const std::vector<int> row_sources = FirstSources(place.height_px, kSurfaceHeightPx);
   for (int y = 0; y < shown.height_px; ++y) {
-    const int row = shown.top_px + y - place.top_px;
-    const int top = FirstSourceOf(row, place.height_px, kSurfaceHeightPx);
-    const int bottom = FirstSourceOf(row + 1, place.height_px, kSurfaceHeightPx);
     for (int x = 0; x < shown.width_px; ++x) {
-      const int column = shown.left_px + x - place.left_px;
-      shown_pixels[static_cast<std::size_t>(y) * stride_px + x] = BrightestInBlock(
-          picture_pixels, kSurfaceWidthPx, FirstSourceOf(column, place.width_px, kSurfaceWidthPx),
-          top, FirstSourceOf(column + 1, place.width_px, kSurfaceWidthPx), bottom, ranks);
+      shown_pixels[static_cast<std::size_t>(y) * stride_px + x] = StandOutColour(
+          picture_pixels, kSurfaceWidthPx, column_sources, row_sources,
+          shown.left_px + x - place.left_px, shown.top_px + y - place.top_px, classes);
     }
   }
   DibHeader format = picture_format;
@@ -106,7 +106,7 @@ void DrawPart(HDC dc, const SurfaceRect& rect) {
   const ShownArea shown = ShownAreaOf(grid, rect);
   if (shown.width_px <= 0 || shown.height_px <= 0) return;
   if (Shrinks(place)) {
-    DrawShrunk(dc, shown);
+    DrawShrunk(dc, ShrunkAreaOf(grid, rect));
     return;
   }
   StretchBlt(dc, shown.left_px, shown.top_px, shown.width_px, shown.height_px, picture_dc,
@@ -209,6 +209,17 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
     case WM_CLOSE:
       RequestWindowClose();
       WakeWait();
+      return 0;
+    case WM_ENDSESSION:
+      // Logoff or shutdown, which Windows tells a program with windows here rather than through
+      // its console, ending it once this returns or a few seconds later: the show's thread ends
+      // it with 255 meanwhile, as at a break, and leaves this thread to end with the process.
+      if (wparam != FALSE) {
+        session_ending = true;
+        RequestBreak();
+        WakeWait();
+        Sleep(INFINITE);
+      }
       return 0;
     case kCloseWindowMessage:
       DestroyWindow(hwnd);
@@ -384,7 +395,8 @@ void FreePicture() {
 }  // namespace
 
 void CloseShowWindow() {
-  if (window_thread == nullptr) return;
+  // The window's thread waits for the process to end with the session, and the window with it.
+  if (window_thread == nullptr || session_ending) return;
   if (window != nullptr) PostMessageW(window, kCloseWindowMessage, 0, 0);
   WaitForSingleObject(window_thread, INFINITE);
   CloseHandle(window_thread);

@@ -1,12 +1,12 @@
 // The SDL window display of the POSIX program: the surface shown through the palette, at the
-// largest whole multiple that fits, centred on black, or below 640x480 shrunk by the brightest
-// colour of the pixels each shown pixel covers. The picture is converted straight into the window's
-// own surface, and only the tiles that changed since it was last shown are converted and sent, as a
-// few rectangles in one update, which keeps a frame of a few moving pixels cheap. F11 and
-// Alt+Enter toggle between the window and the whole screen, Esc leaves the whole screen, Ctrl-C
-// breaks the show as in the terminal. The window carries the show's icon and the desktop entry's
-// name as its class (X11) or app id (Wayland). Standard error is silenced while the window is
-// open: the show prints nothing, and the video libraries underneath may.
+// largest whole multiple that fits, centred on black, or below 640x480 shrunk by the shared rule,
+// each shown pixel in the colour that stands out where it lies. The picture is converted straight
+// into the window's own surface, and only the tiles that changed since it was last shown are
+// converted and sent, as a few rectangles in one update, which keeps a frame of a few moving
+// pixels cheap. F11 and Alt+Enter toggle between the window and the whole screen, Esc leaves the
+// whole screen, Ctrl-C breaks the show as in the terminal. The window carries the show's icon and
+// the desktop entry's name as its class (X11) or app id (Wayland). Standard error is silenced
+// while the window is open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
 
 #include <algorithm>
@@ -36,8 +36,8 @@ namespace {
 
 using posix::LayOutPicture;
 using posix::RestoreStandardError;
-using posix::SilenceStandardError;
 using posix::ShownAreasOf;
+using posix::SilenceStandardError;
 using posix::WindowPicture;
 
 constexpr int kDefaultRefreshHz = 60;

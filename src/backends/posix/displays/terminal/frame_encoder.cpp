@@ -32,11 +32,12 @@ FreshStart StartAfresh(DisplayKind kind, const std::optional<PictureSizing>& fit
 std::string EncodeFrame(FrameEncoder& encoder, const std::uint8_t* pixels, const Colours& colours,
                         ChangedArea changed) {
   if (changed.Empty()) return {};
+  const PictureScale scale = encoder.sizing.scale;
+  changed = RowsReached(changed, scale);
   const std::size_t first_pixel = static_cast<std::size_t>(changed.top) * kSurfaceWidthPx;
   const std::size_t end_pixel = static_cast<std::size_t>(changed.bottom + 1) * kSurfaceWidthPx;
   std::copy(pixels + first_pixel, pixels + end_pixel,
             encoder.surface.colour_numbers.begin() + first_pixel);
-  const PictureScale scale = encoder.sizing.scale;
   RenderRows(encoder.surface, colours, scale, changed.top, changed.bottom, encoder.shown);
   const int first_row = changed.top * scale.multiple / scale.fraction;
   const int last_row = ((changed.bottom + 1) * scale.multiple - 1) / scale.fraction;

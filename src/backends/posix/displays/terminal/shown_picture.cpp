@@ -47,17 +47,23 @@ void RenderRows(const IndexedPicture& source, const Colours& colours, PictureSca
     }
     return;
   }
-  const BrightnessRanks ranks = RankByBrightness(colours);
+  const ShownColourClasses classes = ClassesOf(colours);
   const int n = scale.fraction;
+  const std::vector<int> column_sources = SourcesOfWholeBlocks(n, source.width_px);
+  const std::vector<int> row_sources = SourcesOfWholeBlocks(n, source.height_px);
   for (int shown_y = first_row / n; shown_y <= last_row / n; ++shown_y) {
-    const int bottom = std::min((shown_y + 1) * n, source.height_px);
     for (int shown_x = 0; shown_x < shown.width_px; ++shown_x) {
-      const int right = std::min((shown_x + 1) * n, source.width_px);
       shown.colour_numbers[static_cast<std::size_t>(shown_y) * shown.width_px + shown_x] =
-          BrightestInBlock(source.colour_numbers.data(), source.width_px, shown_x * n, shown_y * n,
-                           right, bottom, ranks);
+          StandOutColour(source.colour_numbers.data(), source.width_px, column_sources, row_sources,
+                         shown_x, shown_y, classes);
     }
   }
+}
+
+ChangedArea RowsReached(const ChangedArea& changed, PictureScale scale) {
+  if (changed.Empty() || scale.fraction == 1) return changed;
+  return ChangedArea{changed.left, std::max(changed.top - scale.fraction, 0), changed.right,
+                     std::min(changed.bottom + scale.fraction, kSurfaceHeightPx - 1)};
 }
 
 std::vector<ChangedSpan> ChangedSpans(const IndexedPicture& now, const Colours& colours_now,

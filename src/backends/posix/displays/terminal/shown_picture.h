@@ -42,10 +42,15 @@ PictureScale FitPicture(int area_width_px, int area_height_px);
 int ShownLength(int source_px, PictureScale scale);
 
 // Renders the source rows `first_row` to `last_row` (inclusive) into `shown`, which has the shown
-// size. A reduced pixel takes the brightest colour, as the palette shows it, of the pixels it
-// covers (BrightestInBlock), so that lines one pixel wide do not vanish.
+// size. A reduced pixel takes the colour that stands out where it lies (StandOutColour), so that
+// lines one pixel wide do not vanish; it depends on the source rows of the shown rows next to it
+// too, which a caller renders again when they change (RowsReached).
 void RenderRows(const IndexedPicture& source, const Colours& colours, PictureScale scale,
                 int first_row, int last_row, IndexedPicture& shown);
+
+// The source rows to render again when the rows of `changed` changed: at a fraction, the shown
+// rows next to theirs too.
+ChangedArea RowsReached(const ChangedArea& changed, PictureScale scale);
 
 // Where a group of rows (a sixel band, a row of half-block cells) differs from what was sent:
 // its columns `left_px` to `right_px`, both included.

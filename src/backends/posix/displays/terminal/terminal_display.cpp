@@ -4,12 +4,12 @@
 // non-blocking descriptor; at graphics start, and again whenever the window is resized, it asks
 // the terminal what it shows and how large, and sizes the picture to fit. Output never holds the
 // show up: each frame is followed by a status request, and nothing new is sent until the terminal
-// has answered it; what changes meanwhile goes out with the next frame.
+// has answered it (or, for a terminal that does not answer, has taken the frame in); what changes
+// meanwhile goes out with the next frame.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +34,9 @@
 namespace intro::terminal_display {
 namespace {
 
-// A terminal that takes a frame in but never answers the status request after it still gets
-// the next frame after this long.
+// A terminal that takes a frame in but does not answer the status request after it still gets
+// the next frame after this long; from then on frames no longer wait for its answers, until it
+// answers one again.
 constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
 // Leaving waits this long at most for the terminal to take the last bytes; from a signal's
 // handler, this long.
@@ -60,6 +61,7 @@ struct DisplayState {
   std::size_t output_written = 0;
   bool awaiting_answer = false;
   std::int64_t answer_due_ns = 0;
+  bool answers_status = true;
   std::string unread;
 };
 
@@ -193,16 +195,17 @@ void StartOver(DisplayKind kind, const std::optional<PictureSizing>& fitting) {
 }
 
 // Opens the display INTRO_DISPLAY names (sixel, kitty or blocks), or with the variable unset the
-// graphics the terminal says it shows. False when there is no terminal, it shows no graphics, or
-// the variable names another display; nothing is then left on the screen.
+// graphics the terminal says it shows. False when there is no terminal, it shows no graphics, the
+// variable names another display, or the program is in the terminal's background, where the
+// terminal's answers cannot be read; nothing is then left on the screen.
 bool Open() {
   const DisplayRequest requested = RequestedTerminalDisplay(posix::RequestedDisplay());
-  if (!requested.terminal) return false;
+  if (!requested.terminal || !posix::TerminalInForeground()) return false;
   const int fd = fcntl(posix::TerminalDescriptor(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
   display = DisplayState{};
   display_fd = fd;
-  tcflush(fd, TCIFLUSH);
+  posix::DiscardKeysTyped();
   const std::optional<Choice> choice = Choose(requested.kind);
   if (!choice) {
     close(fd);
@@ -236,7 +239,7 @@ void Close() {
     pollfd wait{Descriptor(), POLLIN, 0};
     if (poll(&wait, 1, 10) > 0 && ReadStatusAnswers(answers)) display.awaiting_answer = false;
   }
-  tcflush(Descriptor(), TCIFLUSH);
+  posix::DiscardKeysTyped();
   close(Descriptor());
   display_fd = -1;
   shown_protocol = nullptr;
@@ -255,7 +258,7 @@ void Present() {
   display.output = frame;
   display.output += kStatusRequest;
   display.output_written = 0;
-  display.awaiting_answer = true;
+  display.awaiting_answer = display.answers_status;
   display.answer_due_ns = ShowClockNowNs() + kStatusPatienceNs;
   WriteSome();
 }
@@ -282,9 +285,13 @@ bool ServiceEvents() {
   }
   const bool written = WriteSome();
   TerminalAnswers answers;
-  if (ReadStatusAnswers(answers)) display.awaiting_answer = false;
+  if (ReadStatusAnswers(answers)) {
+    display.awaiting_answer = false;
+    display.answers_status = true;
+  }
   if (written && display.awaiting_answer && ShowClockNowNs() >= display.answer_due_ns) {
     display.awaiting_answer = false;
+    display.answers_status = false;
   }
   if (TerminalTakesFrames() && !display.pending.Empty()) Present();
   return false;

@@ -9,14 +9,8 @@ WindowPicture LayOutPicture(int width_px, int height_px) {
   picture.grid = GridOf(place);
   picture.shrunk = Shrinks(place);
   if (picture.shrunk) {
-    const auto first_sources = [](int shown_length, int surface_length) {
-      std::vector<int> sources;
-      for (int shown = 0; shown <= shown_length; ++shown)
-        sources.push_back(FirstSourceOf(shown, shown_length, surface_length));
-      return sources;
-    };
-    picture.shown_column_source = first_sources(place.width_px, kSurfaceWidthPx);
-    picture.shown_row_source = first_sources(place.height_px, kSurfaceHeightPx);
+    picture.shown_column_source = FirstSources(place.width_px, kSurfaceWidthPx);
+    picture.shown_row_source = FirstSources(place.height_px, kSurfaceHeightPx);
   }
   return picture;
 }
@@ -26,7 +20,8 @@ std::vector<ShownArea> ShownAreasOf(const WindowPicture& picture,
   std::vector<ShownArea> areas;
   areas.reserve(rects.size());
   for (const SurfaceRect& rect : rects) {
-    const ShownArea area = ShownAreaOf(picture.grid, rect);
+    const ShownArea area =
+        picture.shrunk ? ShrunkAreaOf(picture.grid, rect) : ShownAreaOf(picture.grid, rect);
     if (area.width_px > 0 && area.height_px > 0) areas.push_back(area);
   }
   return areas;

@@ -1,6 +1,7 @@
 // The picture as the Linux program's windows show it (the SDL window, the Wayland one): laid out
 // in the window's own pixels at the largest whole multiple that fits, centred on black, or below
-// 640x480 shrunk by the brightest colour of the pixels each shown pixel covers; and the changed
+// 640x480 shrunk by the shared rule, each shown pixel in the colour that stands out where it lies;
+// and the changed
 // rectangles of the surface converted straight into the window's pixels, through the palette.
 #pragma once
 
@@ -34,24 +35,22 @@ WindowPicture LayOutPicture(int width_px, int height_px);
 std::vector<ShownArea> ShownAreasOf(const WindowPicture& picture,
                                     const std::vector<SurfaceRect>& rects);
 
-// Writes each shown pixel of the rectangles' areas as the brightest colour of the surface pixels
-// it covers.
+// Writes each shown pixel the rectangles reach in the colour that stands out where it lies.
 template <typename WindowPixel>
 void ConvertShrunk(const WindowPicture& picture, std::uint8_t* base, int pitch_bytes,
                    const std::vector<SurfaceRect>& rects,
                    const WindowPixel (&shown)[kPaletteEntries]) {
-  const BrightnessRanks ranks = RankByBrightness(ShownColours());
+  const ShownColourClasses classes = ClassesOf(ShownColours());
   const std::uint8_t* pixels = Graphics().pixels.data();
   const int left_px = picture.grid.column_start_px[0];
   const int top_px = picture.grid.row_start_px[0];
   for (const SurfaceRect& rect : rects) {
-    const ShownArea area = ShownAreaOf(picture.grid, rect);
+    const ShownArea area = ShrunkAreaOf(picture.grid, rect);
     for (int y = area.top_px - top_px; y < area.top_px - top_px + area.height_px; ++y) {
       auto* row = reinterpret_cast<WindowPixel*>(base + (top_px + y) * pitch_bytes) + left_px;
       for (int x = area.left_px - left_px; x < area.left_px - left_px + area.width_px; ++x) {
-        row[x] = shown[BrightestInBlock(
-            pixels, kSurfaceWidthPx, picture.shown_column_source[x], picture.shown_row_source[y],
-            picture.shown_column_source[x + 1], picture.shown_row_source[y + 1], ranks)];
+        row[x] = shown[StandOutColour(pixels, kSurfaceWidthPx, picture.shown_column_source,
+                                      picture.shown_row_source, x, y, classes)];
       }
     }
   }
