@@ -13,6 +13,10 @@ source "$(dirname "$0")/e2e_lib.sh"
 graphics_part=$1
 intro_capture=$2
 compare_window_shot=$3
+need_tool sway sway
+need_tool grim grim
+need_tool jq jq
+need_tool convert imagemagick
 
 capture_show "$intro_capture"
 graphics_ms=$(call_ms 1 start)
