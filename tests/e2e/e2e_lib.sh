@@ -85,6 +85,21 @@ runner_command() {
   runner+=("$e2e_dir/pane_runner.sh" "$pane_dir" "${@:2}")
 }
 
+# await_window [after-report]: waits for the program's window, named intro, and sets `window`, its
+# X id; with after-report, from a little before the report ends, as the capture's timeline has it
+# (for a whole show).
+await_window() {
+  local seconds=30 since="its start"
+  if [ "${1:-}" = after-report ]; then
+    sleep_until_ms $(($(call_ms 0 end) - 3000))
+    seconds=50
+    since="3 s before the report's end"
+  fi
+  wait_until "$seconds" xdotool search --name '^intro$' >"$work/window" ||
+    fail_with_state "no window named intro within $seconds s of $since"
+  window=$(head -n 1 "$work/window")
+}
+
 # Sets `start_us`, `pid` and `pane_tty` once the program has started in the pane.
 await_start() {
   wait_until 30 test -s "$pane_dir/start_us" || fail "the program did not start in the pane"

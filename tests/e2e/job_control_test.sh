@@ -171,9 +171,7 @@ case $moment in
     sleep_until_ms $((($(report_pause_ms 2 start) + $(report_pause_ms 2 end)) / 2))
     ;;
   show)
-    sleep_until_ms $(($(call_ms 0 end) - 3000))
-    wait_until 50 xdotool search --name '^intro$' >/dev/null ||
-      fail_with_state "no window named intro within 47 s of the report's end"
+    await_window after-report
     sleep_until_ms $((fountain_ms + 3000))
     stop_program
     screenshot "$work/stopped-first.ppm"

@@ -4,7 +4,7 @@
 # picture stands there at the largest whole multiple that fits, 2x, centred on black in the window
 # sway reports (its tree's rectangles): grim's screenshot of a moment well inside the title card's
 # pauses shows exactly what the capture tool's still shows, every pixel of it a 2x2 block. The
-# show from graphics start to the end of the title card (sdl_graphics_part) then ends by itself,
+# show from graphics start to the end of the title card (graphics_part 4) then ends by itself,
 # with exit code 0. sway refuses to run as root: there it runs as the ordinary user nobody, with a
 # runtime folder of its own.
 # Usage: sway_window_test.sh GRAPHICS_PART_PROGRAM INTRO_CAPTURE_PROGRAM
@@ -51,7 +51,7 @@ wait_until 30 sway_up ||
   fail "sway did not start: $(cat "$work/sway.log")"
 on_sway=(env XDG_RUNTIME_DIR="$runtime_dir" WAYLAND_DISPLAY="$(sway_socket)" SWAYSOCK="$(ipc_socket)")
 
-start_in_pane "" "${on_sway[@]}" "$graphics_part"
+start_in_pane "" "${on_sway[@]}" "$graphics_part" 4
 # window_rect: the inside of the show's window, as "LEFT TOP WIDTH HEIGHT" on the output.
 window_rect() {
   "${on_sway[@]}" swaymsg -t get_tree | jq -r '

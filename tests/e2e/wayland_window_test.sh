@@ -2,9 +2,8 @@
 # The window on a Wayland compositor with no X server in reach of the program (DISPLAY unset):
 # weston, on an X server of its own, with its desktop shell, its output 1330x1010 device pixels at
 # SCALE device pixels to one of its own (1, or 2 as a desktop scaled to 200%). The show from
-# graphics start to the end of the title card (sdl_graphics_part) opens a window, whose picture
-# stands in whole device pixels (1x: 640x480 with the margin for a panel and a title bar does
-# not fit twice): weston's screenshot of a moment well inside the title card's pauses shows
+# graphics start (graphics_part) opens a window, whose picture stands in whole device pixels (1x:
+# 640x480 with the margin for a panel and a title bar does not fit twice): weston's screenshot of a moment well inside the title card's pauses shows
 # exactly what the capture tool's still of that moment shows. F11 typed into it takes the whole
 # output, where the picture stands twice over at 25,25 device pixels, and a later moment is
 # compared so too; each picture pixel 2x2 device pixels, stretched by nothing. Ctrl-C typed into
@@ -80,7 +79,7 @@ for attempt in 1 2 3 4; do
 done
 compare_moment 1 25 25 2
 
-# The time is taken before the key is sent: the show may end before xdotool returns.
+# Taken before the key is sent: the program may end before xdotool does.
 end_requested_ms=$(ms_since_start)
 xdotool windowfocus --sync "$(weston_window)" key ctrl+c
 wait_for_exit 10
