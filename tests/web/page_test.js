@@ -591,6 +591,7 @@ async function testLayout() {
         await page.clock.runFor(125000 - 104000);
         const title = await page.evaluate(canvasLines);
         assert.equal(title.fullRows, 2, `${what}: the title card's lines across the picture`);
+        await expectPlaced(page, 'title-card');
       }
       await page.keyboard.press('Control+c');
       await expectPlaced(page, 'ended');
