@@ -593,6 +593,7 @@ async function testLayout() {
         await page.clock.runFor(125000 - 104000);
         const title = await page.evaluate(canvasLines);
         assert.equal(title.fullRows, 2, `${what}: the title card's lines across the picture`);
+        await expectPlaced(page, 'title-card');
       }
       await page.keyboard.press('Control+c');
       await expectPlaced(page, 'ended');
@@ -957,7 +958,7 @@ const shownOf = (id) => {
 // of another origin (a server on another port) or of the same, the page takes no focus, so the
 // host stays at the top, whether it opens on the poster or plays at once, and shows the
 // Fullscreen button only where the frame may go fullscreen (a frame of the host's own origin
-// may unless forbidden). Top-level,
+// may unless forbidden); a click on the poster puts the focus on Play. Top-level,
 // Play has the focus, Stop has it once the show starts and Play again at the end, and screen
 // readers are told when the graphics begin and when the programme ends.
 async function testGuest() {
@@ -1002,6 +1003,15 @@ async function testGuest() {
         }, `${guest.what} in a frame 2,500 px down a host page (${name})`);
         console.log(`${name}: ${guest.what} in a frame 2,500 px down: the host at scrollY 0, no focus taken, ` +
           `Fullscreen ${guest.fullscreen ? 'shown' : 'hidden'}`);
+        if (guest === guests[0]) {
+          // A click on the poster gives the frame the focus, and the page hands it to Play. (A
+          // frame out of sight is not painted, so the host is scrolled to it first.)
+          await page.evaluate(() => document.querySelector('iframe').scrollIntoView());
+          await frame.click('#poster-picture');
+          await until(frame, () => document.activeElement.id === 'play', null,
+            `the focus on Play once the frame has it (${name})`, 5000);
+          console.log(`${name}: a click on the poster in the frame, the focus on Play`);
+        }
         await page.close();
       }
 
