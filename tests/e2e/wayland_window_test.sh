@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The window on a Wayland compositor with no X server in reach of the program (DISPLAY unset):
-# weston, on an X server of its own, with its desktop shell. The show from graphics start to the
-# end of the title card (sdl_graphics_part) opens a window; F11 typed into it takes the whole
-# 1330x1010 output, where the picture stands twice over at 25,25; weston's screenshots at two
-# moments well inside the title card's pauses show exactly what the capture tool's stills of those
-# moments show; Ctrl-C typed into the window then breaks the show with exit code 255, the terminal
-# cleared and its mode put back. weston draws its pointer into its screenshots: the pointer is
-# left in the output's top-left corner, outside the picture.
+# weston, on an X server of its own, with its desktop shell. The show from graphics start
+# (graphics_part) opens a window; F11 typed into it takes the whole 1330x1010 output, where the
+# picture stands twice over at 25,25; weston's screenshots at two moments well inside the title
+# card's pauses show exactly what the capture tool's stills of those moments show; Ctrl-C typed
+# into the window then breaks the show with exit code 255, the terminal cleared and its mode put
+# back. weston draws its pointer into its screenshots: the pointer is left in the output's
+# top-left corner, outside the picture.
 # Usage: wayland_window_test.sh GRAPHICS_PART_PROGRAM INTRO_CAPTURE_PROGRAM
 #        COMPARE_WINDOW_SHOT_PROGRAM
 source "$(dirname "$0")/e2e_lib.sh"
@@ -72,10 +72,12 @@ for index in "${!moment_ms[@]}"; do
   echo "the window on Wayland shows the $name at $ms ms of the show"
 done
 
-xdotool windowfocus --sync "$(weston_window)" key ctrl+c
+# Taken before the key is sent: the program may end before xdotool does.
 end_requested_ms=$(ms_since_start)
+xdotool windowfocus --sync "$(weston_window)" key ctrl+c
 wait_for_exit 10
 expect_status 255
+# No earlier than the request, read before it was sent; within the second the program promises.
 expect_between "$run_ms" "$end_requested_ms" $((end_requested_ms + 1000)) \
   "the time of the exit (ms)"
 expect_terminal_restored
