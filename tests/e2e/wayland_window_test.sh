@@ -84,6 +84,7 @@ end_requested_ms=$(ms_since_start)
 xdotool windowfocus --sync "$(weston_window)" key ctrl+c
 wait_for_exit 10
 expect_status 255
+# No earlier than the request, read before it was sent; within the second the program promises.
 expect_between "$run_ms" "$end_requested_ms" $((end_requested_ms + 1000)) \
   "the time of the exit (ms)"
 expect_terminal_restored
