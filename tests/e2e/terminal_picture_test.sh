@@ -97,6 +97,7 @@ fi
 for ms in "${moments[@]}"; do
   sleep_until_ms $((ms - graphics_ms))
   late_ms=$(($(ms_since_start) - (ms - graphics_ms)))
+  # The moments lie at least 2.5 s inside their pauses: up to 1 s late still shows them.
   [ "$late_ms" -le 1000 ] || fail "the screenshot at $ms ms came $late_ms ms late"
   screenshot "$work/shot-$ms.ppm"
   "$compare_window_shot" "$work/shot-$ms.ppm" "$capture_dir/still-$ms.png" "${place[@]}" \

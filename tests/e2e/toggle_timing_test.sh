@@ -48,5 +48,8 @@ done
 untouched_ms=$((($(<"$work/untouched/end_us") - $(<"$work/untouched/start_us")) / 1000))
 toggled_ms=$((($(<"$work/toggled/end_us") - $(<"$work/toggled/start_us")) / 1000))
 echo "untouched: $untouched_ms ms, toggled 100 times: $toggled_ms ms"
+# Each show timed from its own start on the same clock, in whole ms; 100 ms either way is six
+# refreshes, room for the two processes' starts and ends on a loaded machine, and less than the
+# 1.7 s the 100 toggles would add if each held the show up by a frame.
 expect_between "$toggled_ms" $((untouched_ms - 100)) $((untouched_ms + 100)) \
   "the toggled show's wall time (ms)"

@@ -398,6 +398,11 @@
       startBlink();
     }
   });
+  // A click on the poster (in a frame, the click that gives it the focus) puts the focus on Play,
+  // as a page opened on the poster has it.
+  poster.addEventListener('click', () => {
+    if (!posterNotice.hidden) focusQuietly(playButton);
+  });
   playButton.addEventListener('click', play);
   stopButton.addEventListener('click', requestBreak);
   fullscreenButton.addEventListener('click', toggleFullscreen);
