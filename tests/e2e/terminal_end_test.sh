@@ -71,6 +71,8 @@ else
 fi
 wait_for_exit 10
 expect_status "$expected_status"
+# sent_ms is read before the key or the signal goes: the exit cannot come before it. 500 ms, half
+# the second promised for a break, since the terminal display has no window to close.
 expect_between $((run_ms - sent_ms)) 0 500 "the time from the $ending to the exit (ms)"
 # The shell says "Terminated" of a program that a TERM signal ended, and shows its prompt (and the
 # command line typed in it) in the stop's pane; the program left nothing.

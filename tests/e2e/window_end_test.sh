@@ -23,6 +23,7 @@ case $ending in
   *) fail "no such ending: $ending" ;;
 esac
 wait_for_exit 10
+# No earlier than the request, read before it was sent; within the second the program promises.
 expect_between "$run_ms" "$end_requested_ms" $((end_requested_ms + 1000)) \
   "the time of the exit (ms)"
 expect_terminal_restored
