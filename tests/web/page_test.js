@@ -410,7 +410,9 @@ async function testBreak() {
 // largest whole multiple of 640x480 device px that is at least 640 CSS px wide, else the largest
 // 4:3 that fits, and for the text screen up to 16:9. Below 640x480 device px the canvas has the
 // size shown, drawn by the show's own shrink rule, which keeps what is one pixel wide: the centre
-// dot as graphics start and the title card's two lines across the picture, each on one full row.
+// dot as graphics start and the title card's two lines across the picture, each on one full row;
+// the line snakes, drawn bit by bit, are what the whole picture drawn again at once shows (a shrunk
+// pixel depends on the pixels about it, so a change redraws the pixels next to it too).
 // Fullscreen from F and from the button, which stays to leave it.
 async function testLayout() {
   const phone = { isMobile: true, hasTouch: true };
@@ -477,6 +479,24 @@ async function testLayout() {
         await page.clock.runFor(125000 - 104000);
         const title = await page.evaluate(canvasLines);
         assert.equal(title.fullRows, 2, `${what}: the title card's lines across the picture`);
+        await page.clock.runFor(231000 - 125000);
+        const canvasPixels = () => {
+          const canvas = document.getElementById('picture');
+          return Array.from(
+            canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+        };
+        const drawn = await page.evaluate(canvasPixels);
+        // Another size and back: the whole picture drawn again.
+        const viewport = { width: layoutCase.window[0], height: layoutCase.window[1] };
+        const canvasIs = ([width, same]) =>
+          (document.getElementById('picture').width === width) === same;
+        await page.setViewportSize({ width: viewport.width - 40, height: viewport.height - 40 });
+        await page.waitForFunction(canvasIs, [canvasSize[0], false], { timeout: 5000 });
+        await page.setViewportSize(viewport);
+        await page.waitForFunction(canvasIs, [canvasSize[0], true], { timeout: 5000 });
+        const redrawn = await page.evaluate(canvasPixels);
+        const differing = drawn.filter((byte, at) => byte !== redrawn[at]).length;
+        assert.equal(differing, 0, `${what}: the line snakes drawn bit by bit differ from them drawn whole`);
       }
       console.log(`${what}: text screen ${text.map((px) => px.toFixed(2)).join('x')} ` +
         `(${(text[0] / kColumns).toFixed(2)} CSS px a character), picture ` +
