@@ -107,7 +107,8 @@ inline ProbedVideo ProbeVideo(const fs::path& video) {
   EXPECT_TRUE(
       RunInto("ffprobe -v error -select_streams v:0 -show_entries "
               "stream=codec_name,pix_fmt,width,height,color_space,color_transfer,"
-              "color_primaries,color_range,chroma_location,duration:format=duration "
+              "color_primaries,color_range,chroma_location,duration:format=duration:format_tags="
+              "title,comment "
               "-of default=noprint_wrappers=1 " +
                   ShellQuoted(video),
               facts))

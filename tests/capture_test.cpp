@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,7 +112,8 @@ TEST(CaptureArguments, ReadsTheStretchAndTheScaleOfAVideo) {
        1,
        false},
       {{"--video", "a.mp4", "--to", "0.001", "--scale", "4"}, 0, 1'000, 4, false},
-      {{"--scale", "1", "--from", "7.5", "--video", "a.webm"}, 7'500'000, {}, 1, false},
+      {{"--scale", "1", "--from", "7.5", "--video", "a.mkv"}, 7'500'000, {}, 1, false},
+      {{"--video", "a.webm"}, 0, {}, 1, false},
       {{"--video", "a.mkv", "--graphics-only", "--scale", "3"}, 0, {}, 3, true},
       {{"--video", "master.avi"}, 0, {}, 1, false},
   };
@@ -221,7 +223,16 @@ const std::vector<BadUsage>& BadUsages() {
       {{"--video", "a.mp4", "--scale", "5"}, "--scale"},
       {{"--video", "a.mp4", "--scale", "2x"}, "--scale"},
       {{"--video", "a.gif", "--scale", "1"}, "--scale"},
-      {{"--video", "a.avi", "--scale", "2"}, "--scale"}};
+      {{"--video", "a.avi", "--scale", "2"}, "--scale"},
+      {{"--video", "a.webm", "--scale", "2"}, "--scale"},
+      // Options that name one thing, given twice.
+      {{"--video", "a.mp4", "--from", "1000", "--from", "2000"}, "--from given twice"},
+      {{"--video", "a.mp4", "--to", "3000", "--to", "2000"}, "--to given twice"},
+      {{"--video", "a.mp4", "--scale", "2", "--scale", "3"}, "--scale given twice"},
+      {{"--out", "a", "--out", "b"}, "--out given twice"},
+      {{"--fps", "60", "--fps", "60"}, "--fps given twice"},
+      {{"--time", "12:00:00.00", "--time", "13:00:00.00"}, "--time given twice"},
+      {{"--video", "a.mp4", "--video", "a.mp4"}, "--video given twice"}};
   return cases;
 }
 
@@ -236,8 +247,13 @@ std::string MsText(std::int64_t us) {
 // Bad command lines that only the length of the programme shows to be bad.
 const std::vector<BadUsage>& BadUsagesOfTheProgramme() {
   static const std::vector<BadUsage> cases{
+      {{"--time", "12:34:56.78", "--still", "5", "--still", std::to_string(kLastWholeMs + 1)},
+       "--still"},
+      {{"--time", "12:34:56.78", "--still", "400000", "--to", "1000", "--video", "v.mp4"},
+       "--still"},
       {{"--time", "12:34:56.78", "--video", "a.mp4", "--from", MsText(kLastCall.end_us + 1)},
        "--from"},
+      // The end as the timeline writes it.
       {{"--time", "12:34:56.78", "--video", "a.gif", "--from", kLastCall.end_text}, "--from"},
       {{"--time", "12:34:56.78", "--from", "400000", "--to", "500000", "--video", "a.gif"},
        "--from"}};
@@ -327,18 +343,26 @@ const Capture& NoonCapture(const std::string& name = "noon") {
              "--still", std::to_string(kBylineShownStillMs)});
 }
 
-TEST(CaptureArguments, AStretchMustBeginBeforeTheProgrammeEnds) {
+TEST(CaptureArguments, StillsAndAStretchMustBeginBeforeTheProgrammeEnds) {
   for (const BadUsage& bad : BadUsagesOfTheProgramme()) {
     const std::vector<std::string_view> arguments(bad.arguments.begin(), bad.arguments.end());
     const auto parsed = Parse(arguments);
     ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed)) << bad.arguments.back();
-    const auto refused = CheckVideoStretch(*std::get<CaptureOptions>(parsed).video, kProgrammeNs);
+    const auto refused = CheckAgainstProgramme(std::get<CaptureOptions>(parsed), kProgrammeNs);
     ASSERT_TRUE(refused.has_value()) << bad.arguments.back();
     EXPECT_NE(refused->message.find(kLastCall.end_text), std::string::npos) << refused->message;
   }
-  VideoOutput last_instant;
-  last_instant.from_ns = kProgrammeNs - kNsPerUs;
-  EXPECT_FALSE(CheckVideoStretch(last_instant, kProgrammeNs).has_value());
+  // The last instants that still lie within the programme, and a programme of whole ms.
+  CaptureOptions last_instants;
+  last_instants.still_ms = {0, kLastWholeMs};
+  last_instants.video.emplace();
+  last_instants.video->from_ns = kProgrammeNs - kNsPerUs;
+  EXPECT_FALSE(CheckAgainstProgramme(last_instants, kProgrammeNs).has_value());
+  CaptureOptions still_at;
+  still_at.still_ms = {9};
+  EXPECT_FALSE(CheckAgainstProgramme(still_at, 10 * kNsPerMs).has_value());
+  still_at.still_ms = {10};
+  EXPECT_TRUE(CheckAgainstProgramme(still_at, 10 * kNsPerMs).has_value());
 }
 
 TEST(CaptureProgram, BadUsageExitsWithTwoAndWritesNothing) {
@@ -355,6 +379,33 @@ TEST(CaptureProgram, BadUsageExitsWithTwoAndWritesNothing) {
     EXPECT_NE(lines[0].find(bad.named), std::string::npos) << lines[0];
     EXPECT_EQ(lines[1], kUsage);
     EXPECT_TRUE(fs::is_empty(work_dir)) << bad.arguments.front() << " wrote something";
+  }
+}
+
+// What a folder holds, by name.
+std::set<std::string> FilesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A video target that is a directory, or a link to one, is refused before anything is played
+// or written: no out directory, no temporary beside it.
+TEST(CaptureProgram, AVideoTargetThatIsADirectoryIsRefusedAtOnce) {
+  const fs::path work_dir = WorkRoot() / "directory-target";
+  fs::create_directories(work_dir / "show.mp4");
+  fs::create_directory_symlink("show.mp4", work_dir / "link.webm");
+  for (const char* target : {"show.mp4", "link.webm"}) {
+    const ProgramRun run =
+        RunProgram({"--time", "12:34:56.78", "--to", "1000", "--video", target}, work_dir);
+    EXPECT_EQ(run.exit_code, 2) << target;
+    const std::vector<std::string> lines = Lines(run.standard_error);
+    ASSERT_EQ(lines.size(), 2u) << run.standard_error;
+    EXPECT_EQ(lines[0], "intro-capture: --video wants a file, not the directory \"" +
+                            std::string(target) + "\"");
+    EXPECT_EQ(FilesIn(work_dir), (std::set<std::string>{"show.mp4", "link.webm"})) << target;
+    EXPECT_TRUE(fs::is_empty(work_dir / "show.mp4")) << target;
   }
 }
 
@@ -596,24 +647,13 @@ TEST(CapturePictures, StillsShowWhatTheDisplayShowsAtItsLastRefresh) {
   EXPECT_EQ(finished.palette, title_card.palette);
 }
 
-TEST(CaptureProgram, AStillAfterTheProgrammeFailsButTheRestIsWritten) {
-  const Capture& capture = CaptureOnce(
-      "outside", {"--time", "12:34:56.78", "--still", "5", "--still", std::to_string(kLastWholeMs),
-                  "--still", std::to_string(kLastWholeMs + 1), "--still",
-                  std::to_string(kTitleOnlyStillMs), "--still", "400000000"});
-  EXPECT_EQ(capture.run.exit_code, 1);
-  EXPECT_TRUE(capture.run.standard_output.empty());
-  const std::vector<std::string> lines = Lines(capture.run.standard_error);
-  ASSERT_EQ(lines.size(), 2u) << capture.run.standard_error;
-  EXPECT_EQ(lines[0], "intro-capture: no still at " + std::to_string(kLastWholeMs + 1) +
-                          " ms: the programme ends at " + kLastCall.end_text + " ms");
-  EXPECT_NE(lines[1].find(" 400000000 ms"), std::string::npos) << lines[1];
-  for (const std::int64_t ms : {std::int64_t{5}, kLastWholeMs, kTitleOnlyStillMs})
-    EXPECT_TRUE(fs::exists(capture.dir / StillName(ms))) << ms;
-  EXPECT_FALSE(fs::exists(capture.dir / StillName(kLastWholeMs + 1)));
-  EXPECT_FALSE(fs::exists(capture.dir / "still-400000000.png"));
-  EXPECT_TRUE(fs::exists(capture.dir / "scene-17.png"));
-  EXPECT_TRUE(fs::exists(capture.dir / "timeline.tsv"));
+TEST(CaptureProgram, StillsAtTheProgrammesFirstAndLastMillisecondAreWritten) {
+  const Capture& capture = CaptureOnce("outside", {"--time", "12:34:56.78", "--still", "0",
+                                                   "--still", std::to_string(kLastWholeMs)});
+  EXPECT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  EXPECT_TRUE(capture.run.standard_error.empty()) << capture.run.standard_error;
+  EXPECT_TRUE(fs::exists(capture.dir / StillName(0)));
+  EXPECT_TRUE(fs::exists(capture.dir / StillName(kLastWholeMs)));
 }
 
 // Instants inside the report's last pause, the warning held from 98150 to 103150 ms with the
@@ -691,14 +731,6 @@ TEST(CaptureProgram, AnOutputThatCannotBeWrittenFailsWithOneNamingIt) {
     EXPECT_NE(run.standard_error.find(named.string()), std::string::npos) << run.standard_error;
     EXPECT_TRUE(run.standard_output.empty());
   }
-}
-
-// What a folder holds, by name.
-std::set<std::string> FilesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 // A write that fails part way, through a file size limit or a full disk (a small tmpfs, where
@@ -850,6 +882,42 @@ TEST(CaptureProgram, AVideoReplacesAnExistingFileOnceComplete) {
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::owner_write);
 }
 
+// A target that is a symbolic link is written through, the link kept, whether the file it names
+// exists or not; a FIFO is written straight into, no temporary beside it, its reader given the
+// whole video.
+TEST(CaptureProgram, AVideoGoesThroughALinkAndStraightIntoAFifo) {
+  const fs::path dir = WorkRoot() / "targets";
+  fs::create_directories(dir / "kept");
+  std::ofstream(dir / "kept" / "clip.gif") << "old";
+  fs::create_symlink("kept/clip.gif", dir / "link.gif");
+  fs::create_symlink("made.gif", dir / "to-be-made.gif");
+  ASSERT_EQ(mkfifo((dir / "fifo.gif").c_str(), 0644), 0);
+  const std::string capture = ShellQuoted(INTRO_CAPTURE_PROGRAM) +
+                              " --time 12:34:56.78 --out out --from 119000 --to 119100 --video ";
+  for (const char* target : {"link.gif", "to-be-made.gif"}) {
+    EXPECT_EQ(std::system(("cd " + ShellQuoted(dir) + " && " + capture + target).c_str()), 0)
+        << target;
+  }
+  // The reader gives up after a while, should the FIFO be taken for a file.
+  const fs::path from_fifo = WorkRoot() / "from-fifo.gif";
+  const std::string into_fifo = "cd " + ShellQuoted(dir) + " && { timeout 60 cat fifo.gif >" +
+                                ShellQuoted(from_fifo) + " & " + capture + "fifo.gif; wait; }";
+  EXPECT_EQ(std::system(into_fifo.c_str()), 0);
+  const std::string read_from_fifo = ReadFile(from_fifo);
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"fifo.gif", "kept", "link.gif", "made.gif", "out",
+                                                 "to-be-made.gif"}));
+  EXPECT_EQ(FilesIn(dir / "kept"), (std::set<std::string>{"clip.gif"}));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.gif"));
+  EXPECT_TRUE(fs::is_symlink(dir / "to-be-made.gif"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.gif"));
+  const std::string written = ReadFile(dir / "made.gif");
+  EXPECT_EQ(written.substr(0, 6), "GIF89a");
+  EXPECT_EQ(ReadFile(dir / "kept" / "clip.gif"), written);
+  // Into a pipe a gif goes without its title, which needs going back.
+  EXPECT_EQ(read_from_fifo.substr(0, 6), "GIF89a");
+  EXPECT_EQ(read_from_fifo.size() + std::string("\x21\xFE\x05intro").size() + 1, written.size());
+}
+
 // --- The videos, where ffmpeg is at hand ---
 
 const double kProgrammeS = static_cast<double>(testing::ProgrammeEnd().end_us) / 1e6;
@@ -865,6 +933,11 @@ struct VideoCase {
   const char* extension;
   int scale;
   const char* codec;
+  // The stills' exact colours, pixel for pixel.
+  bool exact;
+  // ffprobe's pix_fmt, color_space, color_transfer, color_primaries and color_range; none for
+  // the formats that keep colour numbers.
+  std::array<const char*, 5> colour_tags;
 };
 
 void PrintTo(const VideoCase& format, std::ostream* out) {
@@ -972,7 +1045,8 @@ TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
   ASSERT_TRUE(VideoToolsInstalled());
   const VideoCase& format = GetParam();
   const bool gif = std::string(format.extension) == "gif";
-  const bool exact = gif || std::string(format.extension) == "avi";
+  const bool avi = std::string(format.extension) == "avi";
+  const bool exact = format.exact;
   for (const Clip& clip : kClips) {
     const std::string name = std::string(clip.name) + "." + format.extension;
     const fs::path video = WorkRoot() / ("video-" + name);
@@ -990,15 +1064,13 @@ TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
     EXPECT_EQ(probed.Fact("codec_name"), format.codec) << name;
     EXPECT_EQ(probed.width, 640 * format.scale) << name;
     EXPECT_EQ(probed.height, 480 * format.scale) << name;
-    if (!exact) {
-      EXPECT_EQ(probed.Fact("pix_fmt"), "yuv420p") << name;
-      for (const char* tag : {"color_space", "color_transfer", "color_primaries"})
-        EXPECT_EQ(probed.Fact(tag), "bt709") << name << " " << tag;
-      EXPECT_EQ(probed.Fact("color_range"), "tv") << name;
-    }
+    const std::array<const char*, 5> tags{"pix_fmt", "color_space", "color_transfer",
+                                          "color_primaries", "color_range"};
+    for (std::size_t tag = 0; tag < tags.size() && format.colour_tags[0] != nullptr; ++tag)
+      EXPECT_EQ(probed.Fact(tags[tag]), format.colour_tags[tag]) << name << " " << tags[tag];
     // Presented in steps of 20 ms, a gif ends on the first step at or after the end; an .avi,
     // in steps of a refresh, likewise.
-    const double duration_tolerance_s = gif ? 0.02 : exact ? 1.0 / 60 : 0.001;
+    const double duration_tolerance_s = gif ? 0.02 : avi ? 1.0 / 60 : 0.001;
     EXPECT_NEAR(probed.DurationS(), clip.duration_s, duration_tolerance_s) << name;
     if (const auto stream_s = probed.StreamDurationS()) {
       EXPECT_NEAR(*stream_s, clip.duration_s, duration_tolerance_s) << name;
@@ -1015,21 +1087,27 @@ TEST_P(CaptureVideo, ClipsLastTheirStretchAndShowTheStillsOfTheirInstants) {
                             name + " at " + std::to_string(ms) + " ms");
     }
     if (gif) {
-      // Exact colours show that no frame repeats the one before.
+      // Exact colours show that no frame repeats the one before, but for the three that close
+      // the clip, 20 ms apart up to its last 20 ms.
       std::vector<int> every_frame(probed.frame_s.size());
       std::iota(every_frame.begin(), every_frame.end(), 0);
       const std::vector<RgbFrame> all = DecodeFrames(video, probed, every_frame);
-      for (std::size_t frame = 1; frame < all.size(); ++frame)
+      for (std::size_t frame = 1; frame < all.size(); ++frame) {
+        if (probed.frame_s[frame] > probed.DurationS() - 0.08) continue;
         EXPECT_FALSE(all[frame] == all[frame - 1]) << name << " frame " << frame << " repeats";
+      }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFormat, CaptureVideo,
-                         ::testing::Values(VideoCase{"mp4", 2, "h264"}, VideoCase{"mkv", 2, "h264"},
-                                           VideoCase{"webm", 2, "vp9"}, VideoCase{"gif", 1, "gif"},
-                                           VideoCase{"avi", 1, "zmbv"}),
-                         [](const auto& info) { return std::string(info.param.extension); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormat, CaptureVideo,
+    ::testing::Values(
+        VideoCase{"mp4", 2, "h264", false, {"yuv420p", "bt709", "bt709", "bt709", "tv"}},
+        VideoCase{"mkv", 2, "h264", false, {"yuv420p", "bt709", "bt709", "bt709", "tv"}},
+        VideoCase{"webm", 1, "vp9", true, {"gbrp", "gbr", "iec61966-2-1", "bt709", "pc"}},
+        VideoCase{"gif", 1, "gif", true, {}}, VideoCase{"avi", 1, "zmbv", true, {}}),
+    [](const auto& info) { return std::string(info.param.extension); });
 
 // A stretch recorded, each frame decoded and set beside the still of the instant it is shown
 // from (the display's last refresh at or before it): the exact formats show the still pixel for
@@ -1048,6 +1126,15 @@ void PrintTo(const StretchCase& stretch, std::ostream* out) {
   *out << stretch.extension;
 }
 
+// The instant, in whole ms rounded up, of a frame presented `frame_s` into a video that begins
+// `from_ms` into the programme: no refresh lies within the part of a ms added. WebM keeps times
+// in whole ms (`times_in_ms`): a frame's instant is then the refresh nearest its time.
+std::int64_t FrameInstantMs(double frame_s, std::int64_t from_ms, bool times_in_ms) {
+  std::int64_t at_us = from_ms * 1000 + std::llround(frame_s * 1e6);
+  if (times_in_ms) at_us = std::llround(std::llround(at_us * 60 / 1e6) * 1e6 / 60);
+  return (at_us + 999) / 1000;
+}
+
 class StretchFrames : public ::testing::TestWithParam<StretchCase> {};
 
 TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
@@ -1062,14 +1149,12 @@ TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
   ASSERT_EQ(recorded.run.exit_code, 0) << recorded.run.standard_error;
   const ProbedVideo probed = ProbeVideo(video);
   ASSERT_GT(probed.frame_s.size(), 20u);
-  // Each frame's instant in whole ms, rounded up: no refresh lies within the part of a ms added.
   std::vector<std::string> arguments{"--time", "12:34:56.78"};
   std::vector<std::int64_t> instants_ms;
   std::vector<int> frames;
   for (std::size_t frame = 0; frame < probed.frame_s.size(); ++frame) {
-    std::int64_t at_us = std::stoll(c.from_ms) * 1000 + std::llround(probed.frame_s[frame] * 1e6);
-    if (c.times_in_ms) at_us = std::llround(std::llround(at_us * 60 / 1e6) * 1e6 / 60);
-    instants_ms.push_back((at_us + 999) / 1000);
+    instants_ms.push_back(
+        FrameInstantMs(probed.frame_s[frame], std::stoll(c.from_ms), c.times_in_ms));
     arguments.insert(arguments.end(), {"--still", std::to_string(instants_ms.back())});
     frames.push_back(static_cast<int>(frame));
   }
@@ -1102,15 +1187,15 @@ TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
 
 const testing::ProgrammeCall& kSpiral = testing::CallNamed("RunSquareSpiral");
 
-// The exact formats over the spiral's last squares and the whole flicker; the lossy ones over
-// half a second of the flicker, where every frame is new.
+// The exact formats over the spiral's last squares and the whole flicker; the mp4 and the webm
+// (exact too) over half a second of the flicker, where every frame is new.
 INSTANTIATE_TEST_SUITE_P(EveryFormat, StretchFrames,
                          ::testing::Values(StretchCase{"gif", kSpiral.start_text.c_str(),
                                                        kSpiral.end_text.c_str(), 1, true, false},
                                            StretchCase{"avi", kSpiral.start_text.c_str(),
                                                        kSpiral.end_text.c_str(), 1, true, false},
                                            StretchCase{"mp4", "284000", "284500", 2, false, false},
-                                           StretchCase{"webm", "284000", "284500", 2, false, true}),
+                                           StretchCase{"webm", "284000", "284500", 1, true, true}),
                          [](const auto& info) { return info.param.extension; });
 
 // The whole programme in the exact formats, the report's text screen included: every frame
@@ -1130,7 +1215,7 @@ TEST_P(WholeShowExact, DISABLED_EveryFrameIsTheStillOfItsInstant) {
   std::vector<std::string> arguments{"--time", "12:34:56.78"};
   std::vector<std::int64_t> instants_ms;
   for (const double frame_s : probed.frame_s) {
-    instants_ms.push_back((std::llround(frame_s * 1e6) + 999) / 1000);
+    instants_ms.push_back(FrameInstantMs(frame_s, 0, extension == "webm"));
     arguments.insert(arguments.end(), {"--still", std::to_string(instants_ms.back())});
   }
   const Capture& stills = CaptureOnce("whole-exact-stills-" + extension, arguments);
@@ -1162,7 +1247,7 @@ TEST_P(WholeShowExact, DISABLED_EveryFrameIsTheStillOfItsInstant) {
             << " differing from the stills\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(ExactFormats, WholeShowExact, ::testing::Values("gif", "avi"),
+INSTANTIATE_TEST_SUITE_P(ExactFormats, WholeShowExact, ::testing::Values("gif", "avi", "webm"),
                          [](const auto& info) { return info.param; });
 
 // During the flicker each refresh shows the next palette; a still between two refreshes shows

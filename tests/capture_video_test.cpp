@@ -136,7 +136,7 @@ struct Planes {
         y(width * 480 * scale),
         cb(width / 2 * 240 * scale),
         cr(width / 2 * 240 * scale) {}
-  Yuv420Planes View() { return {{y.data(), cb.data(), cr.data()}, {width, width / 2, width / 2}}; }
+  FramePlanes View() { return {{y.data(), cb.data(), cr.data()}, {width, width / 2, width / 2}}; }
 };
 
 TEST(VideoFrames, EachColourSampleIsTheMeanOfTheFourPixelsItCovers) {
@@ -328,7 +328,7 @@ struct FormatCase {
 
 const std::vector<FormatCase> kFormats{{"blocks.mp4", VideoFormat::kMp4, 2, 4},
                                        {"blocks.mkv", VideoFormat::kMkv, 2, 4},
-                                       {"blocks.webm", VideoFormat::kWebm, 2, 4},
+                                       {"blocks.webm", VideoFormat::kWebm, 1, 0},
                                        {"blocks.gif", VideoFormat::kGif, 1, 0},
                                        {"blocks.avi", VideoFormat::kAvi, 1, 0}};
 
@@ -341,8 +341,15 @@ TEST(VideoEncoder, EveryColourValueComesBackInItsOwnColour) {
       offered.push_back({set * 1000, ColourBlocks(set)});
     const fs::path video = Encode(format.file, format.format, 0, 4000, offered);
     const ProbedVideo probed = ProbeVideo(video);
-    ASSERT_EQ(probed.frame_s, (std::vector<double>{0, 1, 2, 3})) << format.file;
+    ASSERT_GE(probed.frame_s.size(), 4u) << format.file;
+    ASSERT_EQ(std::vector<double>(probed.frame_s.begin(), probed.frame_s.begin() + 4),
+              (std::vector<double>{0, 1, 2, 3}))
+        << format.file;
     ASSERT_EQ(probed.width, 640 * format.scale) << format.file;
+    // A gif's title is its comment.
+    EXPECT_EQ(probed.Fact(format.format == VideoFormat::kGif ? "TAG:comment" : "TAG:title"),
+              "intro")
+        << format.file;
     const std::vector<RgbFrame> frames = DecodeFrames(video, probed, {0, 1, 2, 3});
     ASSERT_EQ(frames.size(), 4u) << format.file;
     for (int set = 0; set < 4; ++set) {
@@ -390,10 +397,20 @@ TEST(VideoEncoder, OnlyNewPicturesAreFramesEachFromItsInstantTheLastHeldToTheEnd
     std::vector<double> frame_s;
     std::vector<Rgb> colours;
   };
+  // The last picture comes again as the three frames that end the stretch, a frame step apart
+  // (a refresh, or the gif's 20 ms), so that a converter keeping only frames keeps its length.
+  const double kRefreshS = 1.0 / 60;
+  const std::vector<double> at_refreshes{
+      0, 0.05, 0.055, 1 - 3 * kRefreshS, 1 - 2 * kRefreshS, 1 - kRefreshS};
+  const std::vector<Rgb> refresh_colours{kRed, kGreen, kBlue, kBlue, kBlue, kBlue};
   const std::vector<Case> cases{
-      {"timing.mp4", VideoFormat::kMp4, {0, 0.05, 0.055}, {kRed, kGreen, kBlue}},
-      {"timing.mkv", VideoFormat::kMkv, {0, 0.05, 0.055}, {kRed, kGreen, kBlue}},
-      {"timing.gif", VideoFormat::kGif, {0, 0.06}, {kRed, kBlue}},
+      {"timing.mp4", VideoFormat::kMp4, at_refreshes, refresh_colours},
+      {"timing.mkv", VideoFormat::kMkv, at_refreshes, refresh_colours},
+      {"timing.webm", VideoFormat::kWebm, at_refreshes, refresh_colours},
+      {"timing.gif",
+       VideoFormat::kGif,
+       {0, 0.06, 0.94, 0.96, 0.98},
+       {kRed, kBlue, kBlue, kBlue, kBlue}},
   };
   for (const Case& c : cases) {
     const fs::path video = Encode(c.file, c.format, 1000, 2000, offered);
@@ -401,7 +418,7 @@ TEST(VideoEncoder, OnlyNewPicturesAreFramesEachFromItsInstantTheLastHeldToTheEnd
     ASSERT_EQ(probed.frame_s.size(), c.frame_s.size()) << c.file;
     std::vector<int> frames;
     for (std::size_t frame = 0; frame < c.frame_s.size(); ++frame) {
-      EXPECT_NEAR(probed.frame_s[frame], c.frame_s[frame], 1e-6) << c.file << " frame " << frame;
+      EXPECT_NEAR(probed.frame_s[frame], c.frame_s[frame], 1e-3) << c.file << " frame " << frame;
       frames.push_back(static_cast<int>(frame));
     }
     EXPECT_NEAR(probed.DurationS(), 1.0, 1e-6) << c.file;
@@ -411,6 +428,39 @@ TEST(VideoEncoder, OnlyNewPicturesAreFramesEachFromItsInstantTheLastHeldToTheEnd
       const Rgb& middle = decoded[frame][decoded[frame].size() / 2 + probed.width / 2];
       EXPECT_LE(ChannelDistance(middle, c.colours[frame]), 4) << c.file << " frame " << frame;
     }
+  }
+}
+
+// The frame delays of a gif, in hundredths, as its graphic control extensions hold them.
+std::vector<int> GifDelays(const fs::path& gif) {
+  const std::string bytes = testing::ReadFile(gif);
+  std::vector<int> delays;
+  for (std::size_t at = bytes.find("\x21\xF9\x04");
+       at != std::string::npos && at + 6 <= bytes.size(); at = bytes.find("\x21\xF9\x04", at + 1))
+    delays.push_back(static_cast<std::uint8_t>(bytes[at + 4]) |
+                     static_cast<std::uint8_t>(bytes[at + 5]) << 8);
+  return delays;
+}
+
+// A picture that comes within a gif's last 20 ms gives no frame of its own: a frame of no
+// hundredths would play as a long one.
+TEST(VideoEncoder, NoGifFrameStandsLessThanTwoHundredths) {
+  const Rgb kGreen{0, 170, 0};
+  struct Case {
+    const char* file;
+    std::int64_t to_ms;
+    std::vector<Offered> offered;
+    std::vector<int> delays;
+  };
+  const std::vector<Case> cases{
+      {"short-2ms.gif", 1002, {{1000, Filled(kRed)}, {1001, Filled(kGreen)}}, {2}},
+      {"short-30ms.gif", 1030, {{1000, Filled(kRed)}, {1012, Filled(kGreen)}}, {2, 2}},
+      {"short-50ms.gif", 1050, {{1000, Filled(kRed)}, {1012, Filled(kGreen)}}, {2, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> delays =
+        GifDelays(Encode(c.file, VideoFormat::kGif, 1000, c.to_ms, c.offered));
+    EXPECT_EQ(delays, c.delays) << c.file;
   }
 }
 

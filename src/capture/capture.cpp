@@ -57,14 +57,15 @@ constexpr char kHelp[] =
     "                      report, the text screen as the PC's text mode showed it); may be\n"
     "                      repeated\n"
     "  --video FILE        also write a video of the whole programme into FILE, in the format its\n"
-    "                      extension names: .mp4, .mkv (H.264), .webm (VP9, lossless), .gif\n"
-    "                      (640x480 in the exact colours) or .avi (ZMBV, the lossless master);\n"
-    "                      FILE is taken as given, not placed in DIR, and replaced only once\n"
-    "                      complete\n"
+    "                      extension names: .mp4, .mkv (H.264, for sharing), .webm (VP9 in RGB,\n"
+    "                      lossless: the exact colours in browsers), .gif (the exact colours) or\n"
+    "                      .avi (ZMBV, the lossless master); FILE is taken as given, not placed\n"
+    "                      in DIR, and replaced only once complete (through a symbolic link; a\n"
+    "                      FIFO or device is written straight into)\n"
     "  --from MS, --to MS  record only that stretch of the programme; the video ends with the\n"
     "                      programme if --to lies beyond it\n"
     "  --graphics-only     record only the graphics, from the end of the report\n"
-    "  --scale N           enlarge each pixel to NxN for .mp4, .mkv and .webm, 1 to 4\n"
+    "  --scale N           enlarge each pixel to NxN for .mp4 and .mkv, 1 to 4\n"
     "                      (default: 2)\n"
     "  --help              show this help\n"
     "  --version           show the version\n";
@@ -86,11 +87,10 @@ struct ReportPause {
 struct CaptureRecord {
   std::array<CallTimes, kLastSceneCall + 1> calls;
   std::vector<ReportPause> report_pauses;
-  std::vector<std::int64_t> missed_still_ms;
 };
 
 [[noreturn]] void FailOutput(const std::filesystem::path& path, const std::string& reason) {
-  RemoveUnfinishedFile();
+  RemoveUnfinishedFiles();
   std::fprintf(stderr, "intro-capture: cannot write %s: %s\n", path.c_str(), reason.c_str());
   std::exit(1);
 }
@@ -101,7 +101,7 @@ void WriteWholeFile(const std::filesystem::path& path,
                     const std::function<std::string(const std::filesystem::path&)>& write) {
   WholeFile file(path);
   std::string failure = file.Begin();
-  if (failure.empty()) failure = write(file.TemporaryPath());
+  if (failure.empty()) failure = write(file.WritePath());
   if (failure.empty()) failure = file.Complete();
   if (!failure.empty()) FailOutput(path, failure);
 }
@@ -185,8 +185,8 @@ void WatchDisplay(VirtualObserver& observer, int refresh_hz,
 }
 
 // Plays the show once, writing the report, the scene pictures and the stills as they happen;
-// the stills are sorted and without repeats. A still is what the display shows at the last
-// refresh at or before its instant.
+// the stills are sorted, without repeats and before the programme's end. A still is what the
+// display shows at the last refresh at or before its instant.
 CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::path& out_dir,
                           const std::vector<std::int64_t>& still_ms) {
   CaptureRecord record;
@@ -222,8 +222,6 @@ CaptureRecord CaptureShow(const VirtualConfig& config, const std::filesystem::pa
     std::fprintf(stderr, "intro-capture: the show ended with exit code %d\n", exit_code);
     std::exit(1);
   }
-  record.missed_still_ms.insert(record.missed_still_ms.end(), still_ms.begin() + next_still,
-                                still_ms.end());
   return record;
 }
 
@@ -258,12 +256,11 @@ struct TextScreenLook {
 // Plays the show once more, offering the encoder the screen at every refresh of the virtual
 // display within [from, to): the text screen during the report (unless only the graphics are
 // recorded), then the surface.
-void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, std::int64_t from_ns,
-                 std::int64_t to_ns) {
-  WholeFile file(video.path);
-  if (const std::string failure = file.Begin(); !failure.empty()) FailOutput(video.path, failure);
+// `file` is begun.
+void EncodeVideo(const VirtualConfig& config, const VideoOutput& video, WholeFile& file,
+                 std::int64_t from_ns, std::int64_t to_ns) {
   VideoOutput written = video;
-  written.path = file.TemporaryPath().string();
+  written.path = file.WritePath().string();
   VideoEncoder encoder;
   const std::string open_failure = encoder.Open(written, config.refresh_hz, from_ns, to_ns);
   if (!open_failure.empty()) FailOutput(video.path, open_failure);
@@ -321,12 +318,25 @@ int RunCapture(const CaptureOptions& options) {
   RemoveUnfinishedFileOnSignals();
   const VirtualConfig config{options.start_time ? *options.start_time : SystemTimeOfDay(),
                              options.refresh_hz};
-  // The stretch of a video is checked against the programme before anything is written.
+  // The stills and the video's stretch and target are checked before anything is written, and
+  // the video's file is begun before the first picture, so that a bad line or a target that
+  // cannot be made fails at once.
   ProgrammeTimes programme;
-  if (options.video) {
+  if (options.video || !options.still_ms.empty()) {
     programme = PlayThrough(config);
-    if (const auto usage_error = CheckVideoStretch(*options.video, programme.end_ns))
+    if (const auto usage_error = CheckAgainstProgramme(options, programme.end_ns))
       return RefuseUsage(*usage_error);
+  }
+  std::optional<WholeFile> video_file;
+  if (options.video) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(options.video->path, ignored)) {
+      return RefuseUsage(
+          {"--video wants a file, not the directory \"" + options.video->path + "\""});
+    }
+    video_file.emplace(options.video->path);
+    if (const std::string failure = video_file->Begin(); !failure.empty())
+      FailOutput(options.video->path, failure);
   }
   const std::filesystem::path out_dir = options.out_dir;
   std::error_code error;
@@ -344,16 +354,13 @@ int RunCapture(const CaptureOptions& options) {
   const std::int64_t show_ns = VirtualNowNs();
   WriteTextFile(out_dir / "timeline.tsv", TimelineText(record));
   WriteTextFile(out_dir / "report-pauses.tsv", ReportPausesText(record));
-  for (const std::int64_t ms : record.missed_still_ms) {
-    std::fprintf(stderr, "intro-capture: no still at %" PRId64 " ms: the programme ends at %s ms\n",
-                 ms, FormatMs(show_ns).c_str());
-  }
   if (options.video) {
     const VideoOutput& video = *options.video;
     const std::int64_t from_ns = video.graphics_only ? programme.report_end_ns : video.from_ns;
-    EncodeVideo(config, video, from_ns, std::min(video.to_ns.value_or(show_ns), show_ns));
+    EncodeVideo(config, video, *video_file, from_ns,
+                std::min(video.to_ns.value_or(show_ns), show_ns));
   }
-  return record.missed_still_ms.empty() ? 0 : 1;
+  return 0;
 }
 
 }  // namespace

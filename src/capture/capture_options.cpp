@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <utility>
 
 namespace intro::capture {
@@ -152,15 +153,15 @@ std::variant<std::optional<VideoOutput>, UsageError> CheckVideoRequest(
     }
   }
   if (request.scale) {
-    if (KeepsColourNumbers(video.format)) {
+    if (KeepsSurfaceSize(video.format)) {
       return UsageError{
-          "--scale does not apply to a .gif or .avi, which keep 640x480 in exact colours"};
+          "--scale does not apply to a .webm, .gif or .avi, which keep 640x480 in exact colours"};
     }
     const auto scale = ParseWholeNumber(*request.scale, 1, kLargestVideoScale);
     if (!scale) return BadValue("--scale", "a whole number from 1 to 4", *request.scale);
     video.scale = static_cast<int>(*scale);
   }
-  if (KeepsColourNumbers(video.format)) video.scale = 1;
+  if (KeepsSurfaceSize(video.format)) video.scale = 1;
   return std::optional<VideoOutput>{video};
 }
 
@@ -185,6 +186,8 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
   VideoRequest video_request;
   bool help_asked = false;
   bool version_asked = false;
+  // Every option but --still names one thing; given twice, one of the two would be lost.
+  std::set<std::string_view> given;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string_view option = arguments[at];
     if (option == "--help") {
@@ -201,6 +204,10 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
     }
     if (!TakesValue(option)) return UsageError{"unknown argument \"" + std::string(option) + "\""};
     if (at + 1 == arguments.size()) return UsageError{std::string(option) + " needs a value"};
+    if (option != "--still" && !given.insert(option).second) {
+      return UsageError{std::string(option) + " given twice: give each option once (--still may " +
+                        "be repeated)"};
+    }
     const std::string_view value = arguments[++at];
     if (option == "--out") {
       if (value.empty()) return BadValue(option, "a directory name", value);
@@ -222,7 +229,6 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
       const auto format = VideoFormatOf(value);
       if (!format)
         return BadValue(option, "a file name ending in .mp4, .webm, .mkv, .gif or .avi", value);
-      if (video_request.video) return UsageError{"--video given twice: one video a run"};
       video_request.video.emplace();
       video_request.video->path = value;
       video_request.video->format = *format;
@@ -245,14 +251,21 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
   return options;
 }
 
-// Compared as the timeline writes them, to the microsecond: a stretch from the end it prints is
-// empty.
-std::optional<UsageError> CheckVideoStretch(const VideoOutput& video, std::int64_t programme_ns) {
-  if ((video.from_ns + kNsPerUs / 2) / kNsPerUs < (programme_ns + kNsPerUs / 2) / kNsPerUs)
-    return {};
-  return BadValue("--from",
-                  "an instant before the programme ends at " + FormatMs(programme_ns) + " ms",
-                  FormatMs(video.from_ns));
+// A still shows the display's last refresh at or before its instant, which the programme has
+// only before its end. A stretch's start is compared as the timeline writes instants, to the
+// microsecond: a stretch from the end it prints is empty.
+std::optional<UsageError> CheckAgainstProgramme(const CaptureOptions& options,
+                                                std::int64_t programme_ns) {
+  const std::string before_the_end =
+      "an instant before the programme ends at " + FormatMs(programme_ns) + " ms";
+  for (const std::int64_t still_ms : options.still_ms) {
+    if (still_ms >= (programme_ns + kNsPerMs - 1) / kNsPerMs)
+      return BadValue("--still", before_the_end, std::to_string(still_ms));
+  }
+  if (!options.video) return {};
+  const std::int64_t from_ns = options.video->from_ns;
+  if ((from_ns + kNsPerUs / 2) / kNsPerUs < (programme_ns + kNsPerUs / 2) / kNsPerUs) return {};
+  return BadValue("--from", before_the_end, FormatMs(from_ns));
 }
 
 }  // namespace intro::capture

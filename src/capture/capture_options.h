@@ -26,11 +26,17 @@ inline bool KeepsColourNumbers(VideoFormat format) {
   return format == VideoFormat::kGif || format == VideoFormat::kAvi;
 }
 
+// A .webm holds the colours themselves, in RGB, exactly; like a .gif and an .avi it keeps the
+// surface's 640x480, which needs no enlarging to keep each pixel's colour. Only the H.264 files,
+// whose colour differences cover 2x2 pixels, are enlarged.
+inline bool KeepsSurfaceSize(VideoFormat format) {
+  return format != VideoFormat::kMp4 && format != VideoFormat::kMkv;
+}
+
 struct VideoOutput {
   std::string path;
   VideoFormat format;
-  // Each surface pixel becomes scale x scale pixels of an .mp4, .mkv or .webm; a .gif or .avi
-  // keeps 1.
+  // Each surface pixel becomes scale x scale pixels of an .mp4 or .mkv; the others keep 1.
   int scale = kDefaultVideoScale;
   // The stretch of the programme recorded, in ns since its start; without an end, up to the end
   // of the programme. Only the graphics phase with `graphics_only`.
@@ -61,9 +67,10 @@ inline constexpr char kUsage[] =
 std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
     std::span<const std::string_view> arguments);
 
-// The checks that need the length of the programme, known once it has played: a video stretch
-// must begin before the programme ends.
-std::optional<UsageError> CheckVideoStretch(const VideoOutput& video, std::int64_t programme_ns);
+// The checks that need the length of the programme, known once it has played: every still lies
+// before the programme's end, and a video's stretch begins before it.
+std::optional<UsageError> CheckAgainstProgramme(const CaptureOptions& options,
+                                                std::int64_t programme_ns);
 
 // An instant as the timeline writes it: whole milliseconds, or three decimals.
 std::string FormatMs(std::int64_t ns);

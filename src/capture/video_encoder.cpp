@@ -1,9 +1,12 @@
-// Encoding through libavcodec and libavformat. An .mp4 or .mkv is H.264 and a .webm VP9, both
-// 4:2:0 at limited range, converted and tagged as BT.709 (what players assume at HD sizes), each
-// surface pixel enlarged to scale x scale first, so that at the default scale of 2 a one-pixel red
-// line keeps colour samples of its own; a .gif keeps 640x480 and the exact colours, one palette
-// of the 16 per frame. Every frame carries its presentation time: ticks of 1/(1000 x the refresh
-// rate) of a second, which hold every refresh instant exactly, or the gif's 20 ms.
+// Encoding through libavcodec and libavformat. An .mp4 or .mkv is H.264 in 4:2:0 at limited
+// range, converted and tagged as BT.709 (what players assume at HD sizes), each surface pixel
+// enlarged to scale x scale first, so that at the default scale of 2 a one-pixel red line keeps
+// colour samples of its own; a .webm is VP9 in RGB, lossless, at 640x480, tagged sRGB; a .gif and
+// an .avi keep 640x480 and the colour numbers with their palette. Every frame carries its
+// presentation time: ticks of 1/(1000 x the refresh rate) of a second, which hold every refresh
+// instant exactly, or the gif's 20 ms, or the avi's refreshes. Each file ends with a frame at
+// the stretch's end, so that a converter which keeps only frames keeps the whole stretch, and
+// carries the title "intro".
 #include "capture/video_encoder.h"
 
 extern "C" {
@@ -38,11 +41,13 @@ struct Codec {
 };
 
 // H.264 without B-frames: with them, an mp4 would give its last sample in decoding order, not the
-// last frame shown, the time left to the end, and the held last frame would come out short. VP9
-// lossless, in real-time mode: the converted frames come back as they went in, the palette
-// flicker too, and the whole programme takes no more room than at a quality that loses half the
-// flicker's pixels. An .avi is ZMBV: the colour numbers and the palette of each frame,
-// deflated, which decode back exactly.
+// last frame shown, the time left to the end, and the held last frame would come out short. Its
+// quality is one that loses little outside the palette flicker; the flicker, a new picture at
+// every refresh, is held to the rate a decoder of the file's level must take (see
+// kLargestH264Rate). VP9 lossless in RGB, in real-time mode: the frames decode back to the exact
+// colours, the flicker's too, in browsers as in ffmpeg (4:2:0 puts palette blue at (1,0,243)
+// there). An .avi is ZMBV: the colour numbers and the palette of each frame, deflated, which
+// decode back exactly.
 Codec CodecFor(VideoFormat format) {
   switch (format) {
     case VideoFormat::kMp4:
@@ -50,11 +55,15 @@ Codec CodecFor(VideoFormat format) {
       return {format == VideoFormat::kMp4 ? "mp4" : "matroska",
               "libx264",
               AV_PIX_FMT_YUV420P,
-              {{"preset", "veryfast"}, {"tune", "animation"}, {"crf", "3"}, {"bf", "0"}}};
+              {{"preset", "veryfast"},
+               {"tune", "animation"},
+               {"crf", "18"},
+               {"bf", "0"},
+               {"x264-params", "sliced-threads=1"}}};
     case VideoFormat::kWebm:
       return {"webm",
               "libvpx-vp9",
-              AV_PIX_FMT_YUV420P,
+              AV_PIX_FMT_GBRP,
               {{"deadline", "realtime"}, {"cpu-used", "8"}, {"row-mt", "1"}, {"lossless", "1"}}};
     case VideoFormat::kAvi:
       return {"avi", "zmbv", AV_PIX_FMT_PAL8, {}};
@@ -66,8 +75,10 @@ Codec CodecFor(VideoFormat format) {
 
 // The encoders split their work among a fixed number of threads, never one found from the
 // machine: H.264 decides differently with another number, so one command line gives the same
-// bytes on any machine only with the same number everywhere. VP9 in real-time mode gives other
-// bytes from run to run with more than one thread, however many, so it has one.
+// bytes on any machine only with the same number everywhere; and its threads share the slices of
+// each frame, since threads that each take a frame decide the held rate by which finishes first.
+// VP9 in real-time mode gives other bytes from run to run with more than one thread, however
+// many, so it has one.
 int EncoderThreads(VideoFormat format) {
   return KeepsColourNumbers(format) || format == VideoFormat::kWebm ? 1 : 4;
 }
@@ -75,6 +86,16 @@ int EncoderThreads(VideoFormat format) {
 // A key frame at least this often, in frames encoded, so that a player can seek in an .avi.
 constexpr int kFramesBetweenKeyFrames = 300;
 constexpr int kAviDeflateLevel = 6;
+// An .mp4, .mkv or .webm makes each frame a key frame that comes this long or more after the one
+// before, so that a seek decodes at most this much of the file.
+constexpr std::int64_t kSecondsBetweenKeyFrames = 2;
+// The H.264 files' rate is held to 25 Mbit/s through a buffer of 25 Mbit, so that no second of
+// the file holds more than 50 Mbit: within the 62.5 Mbit/s and the 62.5 Mbit buffer of High
+// profile level 4.2, the level a 1280x960 picture at 60 frames a second is tagged with.
+constexpr std::int64_t kLargestH264Rate = 25'000'000;
+constexpr int kH264BufferBits = 25'000'000;
+constexpr char kTitle[] = "intro";
+constexpr std::int64_t kClosingFrames = 3;
 
 }  // namespace
 
@@ -84,6 +105,8 @@ struct VideoEncoder::Output {
   std::int64_t from_ns = 0;
   std::int64_t to_ns = 0;
   std::int64_t ticks_per_second = 0;
+  // The ticks of one refresh, or of the gif's 20 ms.
+  std::int64_t step_ticks = 1;
 
   AVFormatContext* muxer = nullptr;
   AVCodecContext* codec = nullptr;
@@ -102,6 +125,8 @@ struct VideoEncoder::Output {
   std::int64_t pending_tick = 0;
   // How long each frame handed over stands, by its presentation tick, until its packet is written.
   std::map<std::int64_t, std::int64_t> ticks_shown;
+  // The tick of the latest key frame asked for; none yet below zero.
+  std::int64_t key_tick = -1;
   std::string failure;
   int frames = 0;
 
@@ -171,15 +196,23 @@ struct VideoEncoder::Output {
     if (!failure.empty()) return;
     const int writable = av_frame_make_writable(frame);
     if (writable < 0) return Fail("no memory for a frame", writable);
+    const FramePlanes planes{{frame->data[0], frame->data[1], frame->data[2]},
+                             {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
     if (KeepsColourNumbers(format)) {
       WriteIndexed();
+    } else if (format == VideoFormat::kWebm) {
+      ConvertToGbr(shown, unconverted, planes);
     } else {
-      ConvertToYuv420(shown, scale, unconverted,
-                      Yuv420Planes{{frame->data[0], frame->data[1], frame->data[2]},
-                                   {frame->linesize[0], frame->linesize[1], frame->linesize[2]}});
+      ConvertToYuv420(shown, scale, unconverted, planes);
     }
     unconverted = ChangedArea{};
     frame->pts = pending_tick;
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    if (!KeepsColourNumbers(format) &&
+        (key_tick < 0 || pending_tick - key_tick >= kSecondsBetweenKeyFrames * ticks_per_second)) {
+      frame->pict_type = AV_PICTURE_TYPE_I;
+      key_tick = pending_tick;
+    }
     ticks_shown[pending_tick] = ticks;
     const int sent = avcodec_send_frame(codec, frame);
     if (sent < 0) return Fail("encoding failed", sent);
@@ -197,7 +230,7 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
   av_log_set_level(AV_LOG_QUIET);
   Output& out = *output_;
   out.format = video.format;
-  out.scale = KeepsColourNumbers(video.format) ? 1 : video.scale;
+  out.scale = KeepsSurfaceSize(video.format) ? 1 : video.scale;
   out.from_ns = from_ns;
   out.to_ns = to_ns;
   // An .avi has a frame rate, not times: one tick a refresh, the ticks a frame stands for
@@ -205,6 +238,7 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
   out.ticks_per_second = video.format == VideoFormat::kGif   ? kGifTicksPerSecond
                          : video.format == VideoFormat::kAvi ? refresh_hz
                                                              : refresh_hz * kTicksPerRefresh;
+  out.step_ticks = out.ticks_per_second == refresh_hz * kTicksPerRefresh ? kTicksPerRefresh : 1;
   const Codec codec = CodecFor(video.format);
 
   int result = avformat_alloc_output_context2(&out.muxer, nullptr, codec.muxer, video.path.c_str());
@@ -225,6 +259,10 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
   context.time_base = AVRational{1, static_cast<int>(out.ticks_per_second)};
   context.framerate = AVRational{refresh_hz, 1};
   context.thread_count = EncoderThreads(video.format);
+  if (video.format == VideoFormat::kMp4 || video.format == VideoFormat::kMkv) {
+    context.rc_max_rate = kLargestH264Rate;
+    context.rc_buffer_size = kH264BufferBits;
+  }
   if (video.format == VideoFormat::kAvi) {
     context.gop_size = kFramesBetweenKeyFrames;
     // A search of one pixel around each block and a middling deflate: the pictures seldom
@@ -232,7 +270,13 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
     context.me_range = 1;
     context.compression_level = kAviDeflateLevel;
   }
-  if (!KeepsColourNumbers(video.format)) {
+  if (video.format == VideoFormat::kWebm) {
+    // The PC's colours are sRGB's: its primaries and transfer, the values at full range.
+    context.colorspace = AVCOL_SPC_RGB;
+    context.color_primaries = AVCOL_PRI_BT709;
+    context.color_trc = AVCOL_TRC_IEC61966_2_1;
+    context.color_range = AVCOL_RANGE_JPEG;
+  } else if (!KeepsColourNumbers(video.format)) {
     context.colorspace = AVCOL_SPC_BT709;
     context.color_primaries = AVCOL_PRI_BT709;
     context.color_trc = AVCOL_TRC_BT709;
@@ -262,9 +306,14 @@ std::string VideoEncoder::Open(const VideoOutput& video, int refresh_hz, std::in
 
   result = avio_open(&out.muxer->pb, video.path.c_str(), AVIO_FLAG_WRITE);
   if (result < 0) return LibraryError("cannot open the file", result);
+  av_dict_set(&out.muxer->metadata, "title", kTitle, 0);
   AVDictionary* muxer_options = nullptr;
-  // The index at the front, so that a browser plays the file while it loads.
-  if (video.format == VideoFormat::kMp4) av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  // The index at the front, so that a browser plays the file while it loads; into a pipe, which
+  // cannot go back to write an index, fragments that each carry their own.
+  if (video.format == VideoFormat::kMp4) {
+    av_dict_set(&muxer_options, "movflags",
+                out.muxer->pb->seekable != 0 ? "+faststart" : "+frag_keyframe+empty_moov", 0);
+  }
   result = avformat_write_header(out.muxer, &muxer_options);
   av_dict_free(&muxer_options);
   if (result < 0) return LibraryError("cannot write the file's header", result);
@@ -284,6 +333,10 @@ void VideoEncoder::Offer(std::int64_t at_ns, FramePixels pixels,
     out.pending_tick = 0;
     return;
   }
+  // A picture from the stretch's last tick on stands for no whole tick within it: the frame
+  // before it stays the last (a gif frame of no tick would get no delay, which players take as
+  // a long one).
+  if (out.TickOf(at_ns) >= out.TickOf(out.to_ns)) return;
   const ChangedArea difference = ShownDifference(out.shown, pixels, colours, changed);
   if (!difference.Empty()) {
     // A picture that stands for no whole tick gives way to the one that follows it.
@@ -302,6 +355,16 @@ std::string VideoEncoder::Finish() {
   if (!out.failure.empty()) return out.failure;
   const std::int64_t end_tick = out.TickOf(out.to_ns);
   if (out.anything_shown && end_tick > out.pending_tick) {
+    // The last picture again as the frames that end the stretch, one frame step apart up to one
+    // step before its end. A converter that keeps only frames then keeps the whole stretch:
+    // ffmpeg gives an .avi's frames no duration and, making a constant rate, repeats the last
+    // frame as often as the middle of the counts the three before it were repeated.
+    for (std::int64_t steps = kClosingFrames; steps > 0; --steps) {
+      const std::int64_t tick = end_tick - steps * out.step_ticks;
+      if (tick <= out.pending_tick) continue;
+      out.SendPending(tick - out.pending_tick);
+      out.pending_tick = tick;
+    }
     const std::int64_t last_ticks = end_tick - out.pending_tick;
     // A gif's last frame stands as long as the writer is told, in hundredths.
     if (out.format == VideoFormat::kGif) {
@@ -317,6 +380,20 @@ std::string VideoEncoder::Finish() {
   if (out.failure.empty()) {
     const int finished = av_write_trailer(out.muxer);
     if (finished < 0) out.Fail("writing failed", finished);
+  }
+  // ffmpeg's gif writer writes no title; a gif's is a comment block, put in before the trailer
+  // byte it ends with. Into a pipe, which cannot go back, a gif goes without.
+  if (out.failure.empty() && out.format == VideoFormat::kGif && out.muxer->pb->seekable != 0) {
+    const std::int64_t trailer_at = avio_tell(out.muxer->pb) - 1;
+    const std::int64_t sought = avio_seek(out.muxer->pb, trailer_at, SEEK_SET);
+    if (sought < 0) out.Fail("writing failed", static_cast<int>(sought));
+    // The extension's label, one block of the title, the blocks' end, and the trailer again.
+    const std::string comment = std::string("\x21\xFE") + static_cast<char>(sizeof kTitle - 1) +
+                                kTitle + std::string(1, '\0') + ';';
+    if (sought >= 0) {
+      avio_write(out.muxer->pb, reinterpret_cast<const unsigned char*>(comment.data()),
+                 static_cast<int>(comment.size()));
+    }
   }
   if (out.failure.empty()) {
     const int closed = avio_closep(&out.muxer->pb);

@@ -1,6 +1,7 @@
-// Frame differences and the conversion to BT.709 4:2:0. The conversion works from the 16 colours
-// of the frame: each is converted once, in 256ths of a level, and a colour-difference sample sums
-// the four pixels under it before rounding, so that an enlarged pixel keeps its exact colour.
+// Frame differences and the conversions to planar RGB and to BT.709 4:2:0. The conversion works
+// from the 16 colours of the frame: each is converted once, in 256ths of a level, and a
+// colour-difference sample sums the four pixels under it before rounding, so that an enlarged pixel
+// keeps its exact colour.
 #include "capture/video_frames.h"
 #include "backends/shared/pacing/time_units.h"
 
@@ -43,7 +44,7 @@ std::uint8_t RoundedLevel(int sum, int parts) {
 }
 
 template <int kScale>
-void ConvertScaled(const ShownFrame& shown, const ChangedArea& area, const Yuv420Planes& planes) {
+void ConvertScaled(const ShownFrame& shown, const ChangedArea& area, const FramePlanes& planes) {
   std::array<Levels256, kPaletteEntries> levels;
   std::array<std::uint8_t, kPaletteEntries> luma;
   for (int entry = 0; entry < kPaletteEntries; ++entry) {
@@ -142,8 +143,23 @@ YCbCr Bt709LimitedFromRgb(Rgb rgb) {
   return YCbCr{RoundedLevel(levels.y, 1), RoundedLevel(levels.cb, 1), RoundedLevel(levels.cr, 1)};
 }
 
+void ConvertToGbr(const ShownFrame& shown, const ChangedArea& area, const FramePlanes& planes) {
+  for (int y = area.top; y <= area.bottom && !area.Empty(); ++y) {
+    const std::uint8_t* row = shown.pixels.data() + static_cast<std::size_t>(y) * kSurfaceWidthPx;
+    std::uint8_t* green = planes.data[0] + static_cast<std::ptrdiff_t>(y) * planes.stride[0];
+    std::uint8_t* blue = planes.data[1] + static_cast<std::ptrdiff_t>(y) * planes.stride[1];
+    std::uint8_t* red = planes.data[2] + static_cast<std::ptrdiff_t>(y) * planes.stride[2];
+    for (int x = area.left; x <= area.right; ++x) {
+      const Rgb& colour = shown.colours[row[x]];
+      green[x] = colour.green;
+      blue[x] = colour.blue;
+      red[x] = colour.red;
+    }
+  }
+}
+
 void ConvertToYuv420(const ShownFrame& shown, int scale, const ChangedArea& area,
-                     const Yuv420Planes& planes) {
+                     const FramePlanes& planes) {
   if (area.Empty()) return;
   switch (scale) {
     case 1:

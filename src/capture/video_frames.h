@@ -1,6 +1,6 @@
 // The arithmetic of the video's frames, kept apart from the encoder library: which part of a
-// frame shows something new, the colours as the encoded form holds them (BT.709, limited range,
-// 4:2:0) and the presentation instants on the encoder's clock.
+// frame shows something new, the colours as the encoded forms hold them (planar RGB, or BT.709 at
+// limited range in 4:2:0) and the presentation instants on the encoder's clock.
 #pragma once
 
 #include <array>
@@ -47,16 +47,20 @@ struct YCbCr {
 };
 YCbCr Bt709LimitedFromRgb(Rgb rgb);
 
-struct Yuv420Planes {
+struct FramePlanes {
   std::array<std::uint8_t*, 3> data;
   std::array<int, 3> stride;
 };
+
+// Writes the pixels of `area` of `shown` into planar RGB of 640x480, in the encoder's order of
+// planes: green, blue, red.
+void ConvertToGbr(const ShownFrame& shown, const ChangedArea& area, const FramePlanes& planes);
 
 // Writes the part of the frame that covers `area` of `shown`, every pixel enlarged to
 // scale x scale (1 to 4), into 4:2:0 planes of 640*scale x 480*scale. Each colour-difference
 // sample is the mean of the four pixels it stands for.
 void ConvertToYuv420(const ShownFrame& shown, int scale, const ChangedArea& area,
-                     const Yuv420Planes& planes);
+                     const FramePlanes& planes);
 
 // The first tick of a clock of `ticks_per_second` at or after `offset_ns` (>= 0).
 std::int64_t FirstTickAtOrAfter(std::int64_t offset_ns, std::int64_t ticks_per_second);

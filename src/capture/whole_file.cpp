@@ -1,6 +1,6 @@
-// Temporary files beside their targets, renamed into place once complete, and the signal
-// handler that removes the one in the making. The handler only calls what a signal handler may
-// (unlink, write, sigaction, raise), on names kept ready in fixed buffers.
+// Temporary files beside the files their targets name, renamed into place once complete, and
+// the signal handler that removes those in the making. The handler only calls what a signal handler
+// may (unlink, write, sigaction, raise), on names kept ready in fixed buffers.
 #include "capture/whole_file.h"
 
 #include <fcntl.h>
@@ -19,10 +19,17 @@ namespace {
 
 // Names that do not fit are not watched; they are far beyond any path the system takes.
 constexpr std::size_t kLongestName = 4096;
+// Symbolic links followed before a name is taken as looping, as the system counts them.
+constexpr int kLongestLinkChain = 40;
 
-// The file in the making and its target, empty when none; written only with the signals held.
-std::array<char, kLongestName> unfinished_path{};
-std::array<char, kLongestName> unfinished_target{};
+// A file in the making: its temporary (empty when the target is written straight into) and its
+// target. Written only with the ending signals held.
+struct Unfinished {
+  std::array<char, kLongestName> temporary{};
+  std::array<char, kLongestName> target{};
+  volatile std::sig_atomic_t in_use = 0;
+};
+std::array<Unfinished, 2> unfinished;
 volatile std::sig_atomic_t progress_line_open = 0;
 
 constexpr std::array<int, 3> kEndingSignals{SIGINT, SIGTERM, SIGHUP};
@@ -51,11 +58,16 @@ void OnEndingSignal(int signal_number) {
   if (progress_line_open) WriteAll("\n");
   WriteAll("intro-capture: ");
   WriteAll(WhatHappened(signal_number));
-  if (unfinished_path[0] != '\0') {
-    unlink(unfinished_path.data());
+  for (const Unfinished& file : unfinished) {
+    if (!file.in_use) continue;
     WriteAll("; ");
-    WriteAll(unfinished_target.data());
-    WriteAll(" is not written");
+    WriteAll(file.target.data());
+    if (file.temporary[0] == '\0') {
+      WriteAll(" is written only in part");
+    } else {
+      unlink(file.temporary.data());
+      WriteAll(" is not written");
+    }
   }
   WriteAll("\n");
   errno = saved_errno;
@@ -84,19 +96,25 @@ class EndingSignalsHeld {
   sigset_t before_;
 };
 
-// Sets the file in the making with the ending signals held, so that the handler never sees half
-// a name.
-void SetUnfinished(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+// Takes a free slot for a file in the making, with the ending signals held so that the handler
+// never sees half a name; -1 when none is free or a name does not fit, and the file is not
+// watched.
+int TakeSlot(const std::string& temporary, const std::string& target) {
   const EndingSignalsHeld held;
-  const std::string temporary_name = temporary.string();
-  const std::string target_name = target.string();
-  if (temporary_name.size() < kLongestName && target_name.size() < kLongestName) {
-    std::memcpy(unfinished_path.data(), temporary_name.c_str(), temporary_name.size() + 1);
-    std::memcpy(unfinished_target.data(), target_name.c_str(), target_name.size() + 1);
-  } else {
-    unfinished_path[0] = '\0';
-    unfinished_target[0] = '\0';
+  if (temporary.size() >= kLongestName || target.size() >= kLongestName) return -1;
+  for (std::size_t slot = 0; slot < unfinished.size(); ++slot) {
+    Unfinished& file = unfinished[slot];
+    if (file.in_use) continue;
+    std::memcpy(file.temporary.data(), temporary.c_str(), temporary.size() + 1);
+    std::memcpy(file.target.data(), target.c_str(), target.size() + 1);
+    file.in_use = 1;
+    return static_cast<int>(slot);
   }
+  return -1;
+}
+
+void FreeSlot(int slot) {
+  if (slot >= 0) unfinished[slot].in_use = 0;
 }
 
 // The mode a newly made file gets: what the umask leaves of rw-rw-rw-.
@@ -126,21 +144,48 @@ void SetProgressLineOpen(bool line_open) {
   progress_line_open = line_open ? 1 : 0;
 }
 
-void RemoveUnfinishedFile() {
-  if (unfinished_path[0] == '\0') return;
-  unlink(unfinished_path.data());
-  SetUnfinished({}, {});
+void RemoveUnfinishedFiles() {
+  const EndingSignalsHeld held;
+  for (Unfinished& file : unfinished) {
+    if (file.in_use && file.temporary[0] != '\0') unlink(file.temporary.data());
+    file.in_use = 0;
+  }
+}
+
+std::filesystem::path FollowedLinks(const std::filesystem::path& target) {
+  std::filesystem::path followed = target;
+  for (int links = 0; links < kLongestLinkChain; ++links) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(followed, error))) break;
+    const std::filesystem::path named = std::filesystem::read_symlink(followed, error);
+    if (error) break;
+    followed = named.is_absolute() ? named : followed.parent_path() / named;
+  }
+  return followed;
 }
 
 WholeFile::WholeFile(std::filesystem::path target) : target_(std::move(target)) {}
 
 WholeFile::~WholeFile() {
-  RemoveUnfinishedFile();
+  if (slot_ < 0) return;
+  const EndingSignalsHeld held;
+  if (unfinished[slot_].temporary[0] != '\0') unlink(unfinished[slot_].temporary.data());
+  FreeSlot(slot_);
 }
 
 std::string WholeFile::Begin() {
-  const std::filesystem::path folder = target_.parent_path();
-  std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+  const std::filesystem::path file = FollowedLinks(target_);
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+      !std::filesystem::is_directory(status)) {
+    write_path_ = target_;
+    written_straight_ = true;
+    slot_ = TakeSlot("", target_.string());
+    return {};
+  }
+  std::string pattern =
+      (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
   int fd = -1;
   int made_errno = 0;
   {
@@ -149,8 +194,9 @@ std::string WholeFile::Begin() {
     fd = mkstemp(pattern.data());
     made_errno = errno;
     if (fd >= 0) {
-      temporary_ = pattern;
-      SetUnfinished(temporary_, target_);
+      write_path_ = pattern;
+      replaced_ = file;
+      slot_ = TakeSlot(pattern, target_.string());
     }
   }
   if (fd < 0) return std::strerror(made_errno);
@@ -162,8 +208,13 @@ std::string WholeFile::Begin() {
 }
 
 std::string WholeFile::Complete() {
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return std::strerror(errno);
-  SetUnfinished({}, {});
+  // The rename and the end of the watch are one step for the handler: a signal after the rename
+  // finds the file complete and says nothing of it.
+  const EndingSignalsHeld held;
+  if (!written_straight_ && std::rename(write_path_.c_str(), replaced_.c_str()) != 0)
+    return std::strerror(errno);
+  FreeSlot(slot_);
+  slot_ = -1;
   return {};
 }
 

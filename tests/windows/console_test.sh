@@ -16,10 +16,10 @@
 #   opened) and ends with 0, the console's bytes written to standard output as they are.
 # Usage: console_test.sh WINE_PREFIX_TEMPLATE BUILD_WINDOWS_DIR INTRO_CAPTURE_PROGRAM
 #        close-report|close-show|session-end|file|pipe|help|detached
-# Not built here (scripts/build-windows builds them), or no wine to run them: nothing to test.
-[ -f "$2/intro.exe" ] && [ -f "$2/graphics_part.exe" ] && [ -f "$2/console_probe.exe" ] &&
-  command -v wine >/dev/null || exit 77
+# Not built here (scripts/build-windows builds them): nothing to test.
+[ -f "$2/intro.exe" ] && [ -f "$2/graphics_part.exe" ] && [ -f "$2/console_probe.exe" ] || exit 77
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
+need_tool wine wine
 source "$(dirname "$0")/wine_lib.sh"
 build_dir=$(cd "$2" && pwd)
 intro_capture=$3

@@ -4,7 +4,8 @@
 // non-blocking descriptor; at graphics start, and again whenever the window is resized, it asks
 // the terminal what it shows and how large, and sizes the picture to fit. Output never holds the
 // show up: each frame is followed by a status request, and nothing new is sent until the terminal
-// has answered it; what changes meanwhile goes out with the next frame.
+// has answered it (or, for a terminal that does not answer, has taken the frame in); what changes
+// meanwhile goes out with the next frame.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,8 +34,9 @@
 namespace intro::terminal_display {
 namespace {
 
-// A terminal that takes a frame in but never answers the status request after it still gets
-// the next frame after this long.
+// A terminal that takes a frame in but does not answer the status request after it still gets
+// the next frame after this long; from then on frames no longer wait for its answers, until it
+// answers one again.
 constexpr std::int64_t kStatusPatienceNs = 1000 * kNsPerMs;
 // Leaving waits this long at most for the terminal to take the last bytes; from a signal's
 // handler, this long.
@@ -59,6 +61,7 @@ struct DisplayState {
   std::size_t output_written = 0;
   bool awaiting_answer = false;
   std::int64_t answer_due_ns = 0;
+  bool answers_status = true;
   std::string unread;
 };
 
@@ -255,7 +258,7 @@ void Present() {
   display.output = frame;
   display.output += kStatusRequest;
   display.output_written = 0;
-  display.awaiting_answer = true;
+  display.awaiting_answer = display.answers_status;
   display.answer_due_ns = ShowClockNowNs() + kStatusPatienceNs;
   WriteSome();
 }
@@ -282,9 +285,13 @@ bool ServiceEvents() {
   }
   const bool written = WriteSome();
   TerminalAnswers answers;
-  if (ReadStatusAnswers(answers)) display.awaiting_answer = false;
+  if (ReadStatusAnswers(answers)) {
+    display.awaiting_answer = false;
+    display.answers_status = true;
+  }
   if (written && display.awaiting_answer && ShowClockNowNs() >= display.answer_due_ns) {
     display.awaiting_answer = false;
+    display.answers_status = false;
   }
   if (TerminalTakesFrames() && !display.pending.Empty()) Present();
   return false;
