@@ -1137,7 +1137,7 @@ std::int64_t FrameInstantMs(double frame_s, std::int64_t from_ms, bool times_in_
 
 class StretchFrames : public ::testing::TestWithParam<StretchCase> {};
 
-TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
+TEST_P(StretchFrames, EveryFrameOfTheStretchShowsTheStillOfItsInstant) {
   ASSERT_TRUE(VideoToolsInstalled());
   constexpr int kTolerance = 8;
   constexpr double kShareWithinTolerance = 0.95;
@@ -1187,14 +1187,16 @@ TEST_P(StretchFrames, EveryFrameOfTheSpiralsFlickerShowsTheStillOfItsInstant) {
 
 const testing::ProgrammeCall& kSpiral = testing::CallNamed("RunSquareSpiral");
 
-// The exact formats over the spiral's last squares and the whole flicker; the mp4 and the webm
-// (exact too) over half a second of the flicker, where every frame is new.
+// The exact formats over the spiral's last squares and the whole flicker, the webm over half a
+// second of the flicker, where every frame is new; the mp4, whose flicker is only approximate
+// (its rate held to its level), over half a second of the first line growing, a new frame
+// every 20 ms.
 INSTANTIATE_TEST_SUITE_P(EveryFormat, StretchFrames,
                          ::testing::Values(StretchCase{"gif", kSpiral.start_text.c_str(),
                                                        kSpiral.end_text.c_str(), 1, true, false},
                                            StretchCase{"avi", kSpiral.start_text.c_str(),
                                                        kSpiral.end_text.c_str(), 1, true, false},
-                                           StretchCase{"mp4", "284000", "284500", 2, false, false},
+                                           StretchCase{"mp4", "105000", "105500", 2, false, false},
                                            StretchCase{"webm", "284000", "284500", 1, true, true}),
                          [](const auto& info) { return info.param.extension; });
 

@@ -15,11 +15,38 @@
 namespace intro {
 namespace {
 
-template <typename Scene>
-void PlayCall(int call, std::string_view name, Scene scene) {
-  SceneCallBegins(call, name);
-  scene();
-  SceneCallEnds(call, name);
+struct ProgrammeCall {
+  std::string_view name;
+  void (*play)();
+};
+
+// The scene calls, from call 1; the start-up report before them is call 0.
+constexpr ProgrammeCall kSceneCalls[] = {
+    {"ShowCentreDot", ShowCentreDot},
+    {"GrowCentreLine", GrowCentreLine},
+    {"SplitToFrame", SplitToFrame},
+    {"ShowTitleCard", ShowTitleCard},
+    {"RunFountain", RunFountain},
+    {"CloseFrame", CloseFrame},
+    {"RunBouncingLine", RunBouncingLine},
+    {"ShowCaptionCard", [] { ShowCaptionCard(kFirstCaption); }},
+    {"RunLineSnakes", [] { RunLineSnakes(10); }},
+    {"WipeToBlack", WipeToBlack},
+    {"RunLineSnakes", [] { RunLineSnakes(15); }},
+    {"WipeToBlack", WipeToBlack},
+    {"ShowCaptionCard", [] { ShowCaptionCard(kSecondCaption); }},
+    {"RunSquareSpiral", RunSquareSpiral},
+    {"WipeToBlack", WipeToBlack},
+    {"ShowCredits", ShowCredits},
+    {"WipeToBlack", WipeToBlack},
+};
+// std::size comes with <string_view>.
+static_assert(std::size(kSceneCalls) == kLastSceneCall);
+
+void PlayCall(int call, const ProgrammeCall& programme_call) {
+  SceneCallBegins(call, programme_call.name);
+  programme_call.play();
+  SceneCallEnds(call, programme_call.name);
 }
 
 }  // namespace
@@ -31,28 +58,17 @@ void StartGraphics() {
   if (GraphResult() != grOk) ExitProgram(1);
 }
 
-void RunShow() {
-  PlayCall(0, "StartupReport", StartupReport);
+void PlayGraphics(int last_call) {
   StartGraphics();
-  PlayCall(1, "ShowCentreDot", ShowCentreDot);
-  PlayCall(2, "GrowCentreLine", GrowCentreLine);
-  PlayCall(3, "SplitToFrame", SplitToFrame);
-  PlayCall(4, "ShowTitleCard", ShowTitleCard);
-  PlayCall(5, "RunFountain", RunFountain);
-  PlayCall(6, "CloseFrame", CloseFrame);
-  PlayCall(7, "RunBouncingLine", RunBouncingLine);
-  PlayCall(8, "ShowCaptionCard", [] { ShowCaptionCard(kFirstCaption); });
-  PlayCall(9, "RunLineSnakes", [] { RunLineSnakes(10); });
-  PlayCall(10, "WipeToBlack", WipeToBlack);
-  PlayCall(11, "RunLineSnakes", [] { RunLineSnakes(15); });
-  PlayCall(12, "WipeToBlack", WipeToBlack);
-  PlayCall(13, "ShowCaptionCard", [] { ShowCaptionCard(kSecondCaption); });
-  PlayCall(14, "RunSquareSpiral", RunSquareSpiral);
-  PlayCall(15, "WipeToBlack", WipeToBlack);
-  PlayCall(16, "ShowCredits", ShowCredits);
-  PlayCall(17, "WipeToBlack", WipeToBlack);
+  for (int call = 1; call <= last_call; ++call)
+    PlayCall(call, kSceneCalls[call - 1]);
   CloseGraph();
   ExitProgram(0);
+}
+
+void RunShow() {
+  PlayCall(0, {"StartupReport", StartupReport});
+  PlayGraphics(kLastSceneCall);
 }
 
 }  // namespace intro

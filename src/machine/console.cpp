@@ -72,18 +72,6 @@ void Flush() {
   output.clear();
 }
 
-// A pending break takes effect at the next console write: typed input is dropped, "^C" and a line
-// end are shown, and the program ends with exit code 255.
-void HonourBreak() {
-  if (!BreakRequested()) return;
-  backend::DiscardTypedInput();
-  PutChar('^');
-  PutChar('C');
-  NewLine();
-  Flush();
-  ExitProgram(255);
-}
-
 }  // namespace
 
 const ConsoleScreen& Console() {
@@ -152,6 +140,17 @@ void WriteTextLine(std::string_view text) {
     PutChar(ch);
   NewLine();
   Flush();
+}
+
+// Every console write begins here, so that a break during the report takes effect at the next one.
+void HonourBreak() {
+  if (!BreakRequested()) return;
+  backend::DiscardTypedInput();
+  PutChar('^');
+  PutChar('C');
+  NewLine();
+  Flush();
+  ExitProgram(255);
 }
 
 }  // namespace intro

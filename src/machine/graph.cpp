@@ -93,6 +93,9 @@ void ResetGraphics() {
 void InitGraph(std::int16_t& graph_driver, std::int16_t& graph_mode, std::string_view driver_path) {
   static_cast<void>(driver_path);
   if (!graphics.active && !backend::OpenDisplay()) {
+    // A display that gave up for a break (a terminal's answers take a while) ends the program as a
+    // break during the report does.
+    HonourBreak();
     graphics.result = grNotDetected;
     graph_driver = grNotDetected;
     return;

@@ -29,6 +29,9 @@ void ClearConsole();
 // Shows the whole console on the terminal again, for when something else wrote on it meanwhile:
 // the terminal cleared, every row as the model holds it, the cursor where the model has it.
 void RedrawConsole();
+// A pending break takes effect as it does at the console's writes: typed input dropped, "^C" and a
+// line end shown, the program ended with exit code 255. Nothing when none is pending.
+void HonourBreak();
 void ResetRandom();
 void ClearRequests();
 // Draws made by RandomBelow since the last reset.

@@ -85,6 +85,21 @@ runner_command() {
   runner+=("$e2e_dir/pane_runner.sh" "$pane_dir" "${@:2}")
 }
 
+# await_window [after-report]: waits for the program's window, named intro, and sets `window`, its
+# X id; with after-report, from a little before the report ends, as the capture's timeline has it
+# (for a whole show).
+await_window() {
+  local seconds=30 since="its start"
+  if [ "${1:-}" = after-report ]; then
+    sleep_until_ms $(($(call_ms 0 end) - 3000))
+    seconds=50
+    since="3 s before the report's end"
+  fi
+  wait_until "$seconds" xdotool search --name '^intro$' >"$work/window" ||
+    fail_with_state "no window named intro within $seconds s of $since"
+  window=$(head -n 1 "$work/window")
+}
+
 # Sets `start_us`, `pid` and `pane_tty` once the program has started in the pane.
 await_start() {
   wait_until 30 test -s "$pane_dir/start_us" || fail "the program did not start in the pane"
@@ -223,6 +238,8 @@ expect_stills_at_moments() {
     ms=${moment_ms[$index]}
     sleep_until_ms "$ms"
     late_ms=$(($(ms_since_start) - ms))
+    # The moments lie at least 2.5 s inside their pauses, so a screenshot up to 1 s late (a
+    # loaded machine's) still shows the moment.
     [ "$late_ms" -le 1000 ] || fail "the screenshot of the $name came $late_ms ms late"
     screenshot "$work/$name.ppm"
     palette_option=()
@@ -234,7 +251,9 @@ expect_stills_at_moments() {
 }
 
 # expect_show_on_time: the program's run (`run_ms`) lasted the timeline's show (`show_ms`),
-# and at most 1% more.
+# and at most 1% more (about 3 s): the pacing holds every pause to its deadline on the show's
+# clock, so only the start and the end can be late, and 1% leaves a slow start on a loaded machine
+# room while a show that drifts still fails.
 expect_show_on_time() {
   expect_between "$run_ms" $((show_ms - 100)) $((show_ms + show_ms / 100)) \
     "the wall time of the show (ms)"
@@ -336,6 +355,17 @@ expect_status() {
 }
 
 # expect_between VALUE LOW HIGH WHAT
+# For times, how wide the bounds are and why. The tests' times are whole ms of the real-time clock
+# (bash's EPOCHREALTIME, read in µs and cut to ms) since `start_us`, which the runner reads just
+# before it starts the program; the program's own clock (the monotonic one, slewed by NTP alike)
+# starts later, so a moment it keeps comes no earlier here than on the capture's timeline, whose
+# times are cut to whole ms too, and each cut moves a time by under 1 ms. A request's time is read
+# before the request is sent, and the end after the program has ended. So a lower bound at the
+# moment itself holds to the ms; those 100 ms below a moment of the timeline are kept that wide
+# only so that a fault shows as one of the program's (a pause cut short by more) rather than of
+# the clock's. The upper bounds are the program's promise where it makes one (a break, a close or
+# a signal ends it within a second), or the room a loaded machine takes on top of the moment (the
+# suite on two cores, four tests at a time, with other work beside it), as each says.
 expect_between() {
   [ "$1" -ge "$2" ] && [ "$1" -le "$3" ] || fail "$4 is $1, expected $2 to $3"
 }

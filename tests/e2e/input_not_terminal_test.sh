@@ -26,6 +26,8 @@ tmux_cmd send-keys -t show C-c
 wait_for_exit 30
 expect_status 255
 expect_terminal_restored
+# As in text_break_test.sh: at the end of the pause under way, 700 ms for the exit on a loaded
+# machine.
 expect_between "$run_ms" $((spinner_wait_end_ms - 100)) $((spinner_wait_end_ms + 700)) \
   "the time of the exit (ms), the spinner due at $spinner_wait_end_ms ms"
 echo "^C" >>"$work/expected"

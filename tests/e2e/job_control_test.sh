@@ -155,6 +155,8 @@ case $moment in
     wait_until 15 program_stopped || fail_with_state "the write in the background did not stop"
     stop_ms=$(ms_since_start)
     due_ms=$((spinner_wait_end_ms + stopped_ms))
+    # stopped_ms is read before bg is typed, so the program stood still a little longer than it
+    # says and due_ms comes early if anything; 500 ms above for bg, the stop and the polling.
     expect_between "$stop_ms" $((due_ms - 100)) $((due_ms + 500)) \
       "the time of the stop at the write in the background (ms)"
     echo "stopped again at $stop_ms ms by its write in the background"
@@ -171,9 +173,7 @@ case $moment in
     sleep_until_ms $((($(report_pause_ms 2 start) + $(report_pause_ms 2 end)) / 2))
     ;;
   show)
-    sleep_until_ms $(($(call_ms 0 end) - 3000))
-    wait_until 50 xdotool search --name '^intro$' >/dev/null ||
-      fail_with_state "no window named intro within 47 s of the report's end"
+    await_window after-report
     sleep_until_ms $((fountain_ms + 3000))
     stop_program
     screenshot "$work/stopped-first.ppm"
@@ -193,6 +193,7 @@ case $moment in
     expect_blank_screen
     expect_terminal_restored
     due_ms=$((show_ms + stopped_ms))
+    # As expect_show_on_time, with the time stopped added.
     expect_between "$run_ms" $((due_ms - 100)) $((due_ms + due_ms / 100)) \
       "the wall time of the show (ms)"
     echo "exit 0 after $run_ms ms: the timeline's $show_ms ms and $stopped_ms ms stopped"
@@ -210,16 +211,20 @@ case $moment in
     # The spinner's first frame, which the pause put off by the time stopped.
     { head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
     due_ms=$((spinner_wait_end_ms + stopped_ms))
+    # As in text_break_test.sh; due_ms comes early if anything, as above.
     expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) "the time of the exit (ms)"
     ;;
   background)
     # The spinner's next frame.
     { head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
+    # break_ms is read before Ctrl-C is sent, so the exit cannot come before it; the break ends
+    # the program at once, and 300 ms is the room for that on a loaded machine.
     expect_between "$run_ms" "$break_ms" $((break_ms + 300)) "the time of the exit (ms)"
     ;;
   unwatched)
     { head -n 2 "$report_screen" && echo "^C"; } >"$work/expected"
     due_ms=$(report_pause_ms 2 end)
+    # As in text_break_test.sh.
     expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) "the time of the exit (ms)"
     ;;
 esac

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The show in the terminal, as half blocks in a tmux pane, ended or stopped early, at the title
-# card:
+# The show in the terminal, as half blocks in a tmux pane, started at the graphics (graphics_part),
+# ended or stopped early at the title card:
 # - break: Ctrl-C ends it at once with exit code 255;
 # - TERM: the signal ends it as it asks (the shell then says "Terminated");
 # - stop: in an 80x25 pane with an interactive bash, Ctrl-Z stops it: the picture goes and the
@@ -8,9 +8,9 @@
 #   still of the complete title card has it (the show's clock stood still meanwhile), the cursor
 #   hidden again; then Ctrl-C ends it with 255.
 # Each way the pane is left cleared, the cursor shown and the terminal's mode put back.
-# Usage: terminal_end_test.sh INTRO INTRO_CAPTURE COMPARE_PANE_CELLS break|TERM|stop
+# Usage: terminal_end_test.sh GRAPHICS_PART INTRO_CAPTURE COMPARE_PANE_CELLS break|TERM|stop
 source "$(dirname "$0")/e2e_lib.sh"
-intro=$1
+graphics_part=$1
 intro_capture=$2
 compare_pane_cells=$3
 ending=$4
@@ -18,6 +18,8 @@ ending=$4
 capture_show "$intro_capture"
 moment_ms=$(($(call_ms 4 end) - 2500))
 capture_show "$intro_capture" --still "$moment_ms"
+# When the program, started at the graphics, reaches that moment.
+moment_here_ms=$((moment_ms - $(call_ms 1 start)))
 
 cursor_shown() {
   [ "$(tmux_cmd display-message -p -t show '#{cursor_flag}')" = 1 ]
@@ -36,14 +38,14 @@ picture_shown() {
 
 if [ "$ending" = stop ]; then
   start_shell_pane bash
-  start_from_shell "" env INTRO_DISPLAY=blocks "$intro"
+  start_from_shell "" env INTRO_DISPLAY=blocks "$graphics_part"
 else
   pane_columns=100
   pane_rows=40
-  start_in_pane "" env INTRO_DISPLAY=blocks "$intro"
+  start_in_pane "" env INTRO_DISPLAY=blocks "$graphics_part"
 fi
-sleep_until_ms "$moment_ms"
-picture_shown || fail_with_state "the pane shows no picture at $moment_ms ms"
+sleep_until_ms "$moment_here_ms"
+picture_shown || fail_with_state "the pane shows no picture at $moment_here_ms ms"
 ! cursor_shown || fail "the cursor shows during the show"
 if [ "$ending" = stop ]; then
   tmux_cmd send-keys -t show C-z
@@ -69,6 +71,8 @@ else
 fi
 wait_for_exit 10
 expect_status "$expected_status"
+# sent_ms is read before the key or the signal goes: the exit cannot come before it. 500 ms, half
+# the second promised for a break, since the terminal display has no window to close.
 expect_between $((run_ms - sent_ms)) 0 500 "the time from the $ending to the exit (ms)"
 # The shell says "Terminated" of a program that a TERM signal ended, and shows its prompt (and the
 # command line typed in it) in the stop's pane; the program left nothing.

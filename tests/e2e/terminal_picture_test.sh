@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The show in the terminals people use, each on an X server of its own, up to a moment or two
-# well inside long pauses; there the picture must show what the capture tool's still of that
-# moment shows, within 1% per channel (sixel colours are given in whole percent), then SIGTERM
-# ends the program. The terminals:
+# The show in the terminals people use, each on an X server of its own, from graphics start
+# (graphics_part) up to a moment or two well inside long pauses; there the picture must show what
+# the capture tool's still of that moment shows, within 1% per channel (sixel colours are given in
+# whole percent), then SIGTERM ends the program. The terminals:
 # - big: an xterm of 200x61 cells of 8x16 (1600x976 px), which takes sixel images of 1000x1000
 #   px at most: the picture at 1x at the top left, at the complete title card and the first
 #   caption card;
@@ -14,25 +14,29 @@
 # - mlterm, konsole (kitty chosen), konsole-sixel (INTRO_DISPLAY=sixel) and kitty: the picture
 #   at the top left of the text area (found in the screenshot, below the terminal's own menus
 #   and beside its scroll bar) at the complete title card and the first caption card.
-# Usage: terminal_picture_test.sh INTRO INTRO_CAPTURE COMPARE_WINDOW_SHOT PTY_RELAY TERMINAL
+# Usage: terminal_picture_test.sh GRAPHICS_PART INTRO_CAPTURE COMPARE_WINDOW_SHOT PTY_RELAY
+#        TERMINAL
 source "$(dirname "$0")/e2e_lib.sh"
 pane_screen() {
   echo "(a terminal on the X server)"
 }
-intro=$1
+graphics_part=$1
 intro_capture=$2
 compare_window_shot=$3
 pty_relay=$4
 terminal=$5
 
 capture_show "$intro_capture"
+# The moments on the capture's timeline; the program, started at the graphics, reaches them the
+# report's length sooner.
+graphics_ms=$(call_ms 1 start)
 title_ms=$(($(call_ms 4 end) - 2500))
 caption_ms=$(($(call_ms 8 start) + 2500))
 first_title_ms=$(($(call_ms 4 start) + 3000))
 moments=("$title_ms" "$caption_ms")
 place=(find find)
 scale=1
-program=("$intro")
+program=("$graphics_part")
 case $terminal in
   big)
     need_tool xterm xterm
@@ -51,7 +55,7 @@ case $terminal in
     need_tool xterm xterm
     start_xvfb 1024x768x24
     terminal_command=("${xterm_command[@]}" -geometry 80x24+0+0 -e)
-    program=("$pty_relay" --hide-pixels -- "$intro")
+    program=("$pty_relay" --hide-pixels -- "$graphics_part")
     moments=("$title_ms")
     place=(0 0)
     scale=1/3
@@ -66,7 +70,7 @@ case $terminal in
     start_xvfb 1400x1000x24
     export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
     terminal_command=(konsole --nofork -e)
-    [ "$terminal" = konsole-sixel ] && program=(env INTRO_DISPLAY=sixel "$intro")
+    [ "$terminal" = konsole-sixel ] && program=(env INTRO_DISPLAY=sixel "$graphics_part")
     ;;
   kitty)
     need_tool kitty kitty
@@ -84,15 +88,16 @@ capture_show "$intro_capture" "${still_arguments[@]}"
 start_in_terminal "${program[@]}"
 if [ "$terminal" = resize ]; then
   window=$(xdotool search --class xterm | head -n 1)
-  sleep_until_ms "$first_title_ms"
+  sleep_until_ms $((first_title_ms - graphics_ms))
   xdotool windowsize "$window" 1300 1000
   sleep 1
   xdotool windowsize "$window" 700 520
 fi
 
 for ms in "${moments[@]}"; do
-  sleep_until_ms "$ms"
-  late_ms=$(($(ms_since_start) - ms))
+  sleep_until_ms $((ms - graphics_ms))
+  late_ms=$(($(ms_since_start) - (ms - graphics_ms)))
+  # The moments lie at least 2.5 s inside their pauses: up to 1 s late still shows them.
   [ "$late_ms" -le 1000 ] || fail "the screenshot at $ms ms came $late_ms ms late"
   screenshot "$work/shot-$ms.ppm"
   "$compare_window_shot" "$work/shot-$ms.ppm" "$capture_dir/still-$ms.png" "${place[@]}" \

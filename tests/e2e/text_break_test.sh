@@ -35,6 +35,8 @@ expect_terminal_restored
 
 case $moment in
   spinner)
+    # The break takes effect when the pause under way ends (see expect_between for the 100 ms
+    # below); 700 ms above for the exit, the runner's reading of the time and a loaded machine.
     expect_between "$run_ms" $((spinner_wait_end_ms - 100)) $((spinner_wait_end_ms + 700)) \
       "the time of the exit (ms), the spinner due at $spinner_wait_end_ms ms"
     { head -n 3 "$report_screen" && echo "^C"; } >"$work/expected"
@@ -48,6 +50,7 @@ case $moment in
     expect_between "$dots_shown" 1 20 "the dots shown before ^C"
     # The break took effect when the next dot was due.
     due_ms=$((first_dot_ms + dot_pause_ms * dots_shown))
+    # As for the spinner.
     expect_between "$run_ms" $((due_ms - 100)) $((due_ms + 700)) \
       "the time of the exit (ms), the next dot due at $due_ms ms"
     { head -n 6 "$report_screen" && echo "$row_7"; } >"$work/expected"

@@ -19,11 +19,8 @@ start_in_pane "$display" "$intro"
 sleep_until_ms 2000
 expect_quiet_terminal
 
-# The window is looked for from a little before graphics start, when the report ends.
-sleep_until_ms $(($(call_ms 0 end) - 3000))
-wait_until 50 xdotool search --name '^intro$' >"$work/window" ||
-  fail_with_state "no window named intro within 47 s of the report's end"
-window_geometry=$(xwininfo -id "$(head -n 1 "$work/window")")
+await_window after-report
+window_geometry=$(xwininfo -id "$window")
 geometry_field() {
   awk -F ': *' -v field="$1" '$1 ~ field { print $2 }' <<<"$window_geometry"
 }

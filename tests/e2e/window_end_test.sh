@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Ending the show while its window is open on X11, 3 s after graphics start (sdl_graphics_part,
+# Ending the show while its window is open on X11, 3 s after graphics start (graphics_part,
 # under openbox): Ctrl-C typed into the window breaks the show at once, with exit code 255, the
 # window gone, the terminal cleared and its mode put back; a crash (SIGSEGV, as a fault in the
 # video libraries raises it) ends the program by that signal with the terminal's mode put back.
@@ -10,9 +10,8 @@ ending=$2
 
 start_xvfb 1280x1024x24
 start_in_pane "$display" "$e2e_dir/../sdl/with_window_manager.sh" "$graphics_part"
-wait_until 30 xdotool search --name '^intro$' >"$work/window" ||
-  fail_with_state "no window named intro within 30 s"
-xdotool windowactivate --sync "$(head -n 1 "$work/window")"
+await_window
+xdotool windowactivate --sync "$window"
 sleep_until_ms 3000
 expect_quiet_terminal
 # The runner's pid is the window manager's wrapper; the program is its child.
@@ -24,6 +23,7 @@ case $ending in
   *) fail "no such ending: $ending" ;;
 esac
 wait_for_exit 10
+# No earlier than the request, read before it was sent; within the second the program promises.
 expect_between "$run_ms" "$end_requested_ms" $((end_requested_ms + 1000)) \
   "the time of the exit (ms)"
 expect_terminal_restored

@@ -5,7 +5,10 @@
 // terminal taken back and read as typed keys until told to continue the program). The program is
 // the graphics of the show drawn at known instants, ended in each of the ways a show ends.
 // Checked: each frame goes out well within one refresh of its change, whatever the terminal
-// answers; every way out leaves the cursor shown and the images taken away.
+// answers; every way out leaves the cursor shown and the images taken away; a stop or a break
+// during the terminal's detection lets none of its answers reach the shell (the show plays after
+// fg; the report stands after the break); a resize while stopped, or during the detection, is
+// seen at once.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -32,6 +35,7 @@
 #include "backends/backend.h"
 #include "backends/shared/pacing/time_units.h"
 #include "driver/show.h"
+#include "machine/console.h"
 #include "machine/exit.h"
 #include "machine/graph.h"
 #include "machine/pause.h"
@@ -60,6 +64,9 @@ std::int64_t NowNs() {
   return static_cast<std::int64_t>(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
+// The report, as far as the program writes one.
+constexpr std::string_view kReportLine = "Starting the show";
+
 // How the program's show ends.
 enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
 
@@ -68,6 +75,7 @@ enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
 // or a crash, or more changes until a signal ends it.
 [[noreturn]] void RunProgram(int times_fd, int changes, Ending ending) {
   backend::Start();
+  WriteTextLine(kReportLine);
   StartGraphics();
   for (int change = 0;; ++change) {
     if (change == changes) {
@@ -89,7 +97,7 @@ enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
 }
 
 // The shell's reports to the test, one a line: "pid N", "stopped", "typed HEX" (what the shell
-// read as typed keys while the program was stopped), "status N" (the program's wait status).
+// read as typed keys after the program stopped or ended), "status N" (the program's wait status).
 // The test's commands to the shell: 'f' (fg).
 [[noreturn]] void RunShell(int report_fd, int command_fd, int times_fd, int changes, Ending ending,
                            int listen_ms) {
@@ -119,13 +127,9 @@ enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
   while (true) {
     int status = 0;
     if (waitpid(program, &status, WUNTRACED) < 0) _exit(5);
-    if (!WIFSTOPPED(status)) {
-      report("status " + std::to_string(status));
-      _exit(0);
-    }
     // As an interactive shell does: the terminal back, in the shell's mode, and read as keys.
     tcsetpgrp(STDIN_FILENO, getpgrp());
-    report("stopped");
+    if (WIFSTOPPED(status)) report("stopped");
     termios raw = shell_mode;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -146,6 +150,10 @@ enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
     }
     report("typed " + hex);
     tcsetattr(STDIN_FILENO, TCSANOW, &shell_mode);
+    if (!WIFSTOPPED(status)) {
+      report("status " + std::to_string(status));
+      _exit(0);
+    }
     char command = 0;
     if (read(command_fd, &command, 1) != 1) _exit(6);
     tcsetpgrp(STDIN_FILENO, program);
@@ -157,8 +165,9 @@ enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
 struct Answers {
   bool kitty = false;
   bool sixel = true;
-  // The detection's answers (kitty query, device attributes) come this late.
-  std::int64_t detection_late_ns = 0;
+  // The first detection's answers (kitty query, device attributes) come this late, as at a slow
+  // moment of the link; later ones at once.
+  std::int64_t first_detection_late_ns = 0;
   // Status requests: answered this late, in two pieces this far apart; none: never answered.
   std::optional<std::int64_t> status_late_ns = 0;
   std::int64_t status_split_ns = 0;
@@ -166,11 +175,12 @@ struct Answers {
 
 struct SessionSetup {
   const char* display = nullptr;  // INTRO_DISPLAY; null: unset
-  Answers answers;
-  winsize size{100, 40, 800, 640};
+  Answers answers = {};
+  winsize size{.ws_row = 40, .ws_col = 100, .ws_xpixel = 800, .ws_ypixel = 640};
   int changes = 12;
   Ending ending = Ending::kEnd;
-  int listen_ms = 600;
+  // How long the shell reads keys after the program stops or ends.
+  int listen_ms = 100;
 };
 
 // The fake terminal, the shell and the program, run by the test's loop.
@@ -254,6 +264,7 @@ class Session {
   bool StoppedAndRead(int count) const {
     return stops_ == count && typed_.size() == static_cast<std::size_t>(count);
   }
+  int detections() const { return detections_; }
 
  private:
   void Write(std::string_view bytes) {
@@ -262,6 +273,10 @@ class Session {
       if (written <= 0) return;
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+  }
+
+  std::int64_t DetectionLateNs() const {
+    return detections_ == 0 ? setup_.answers.first_detection_late_ns : 0;
   }
 
   std::int64_t ArrivalOf(std::size_t place) const {
@@ -303,9 +318,10 @@ class Session {
         Answer(*answers.status_late_ns, "\x1b[0");
         Answer(*answers.status_late_ns + answers.status_split_ns, "n");
       } else if (rest.starts_with(kDeviceAttributesQuery)) {
-        Answer(answers.detection_late_ns, answers.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
+        Answer(DetectionLateNs(), answers.sixel ? "\x1b[?62;4;22c" : "\x1b[?62;22c");
+        ++detections_;
       } else if (rest.starts_with(kKittyQueryStart) && answers.kitty) {
-        Answer(answers.detection_late_ns, "\x1b_Gi=31;OK\x1b\\");
+        Answer(DetectionLateNs(), "\x1b_Gi=31;OK\x1b\\");
       }
     }
   }
@@ -375,6 +391,7 @@ class Session {
   std::vector<std::int64_t> change_times_;
   std::optional<int> status_;
   int stops_ = 0;
+  int detections_ = 0;
   std::vector<std::string> output_at_stops_;
   std::vector<std::string> typed_;
 };
@@ -497,8 +514,7 @@ TEST(TerminalDisplayLeaving, EveryWayOutShowsTheCursorAndTakesThePicturesAway) {
       SessionSetup setup{.display = protocol.display,
                          .answers = protocol.answers,
                          .changes = 3,
-                         .ending = e.ending,
-                         .listen_ms = 100};
+                         .ending = e.ending};
       Session session(setup);
       const auto frames_at_least = [&session](std::size_t count) {
         return [&session, count] { return session.frame_starts().size() >= count; };
@@ -533,6 +549,112 @@ TEST(TerminalDisplayLeaving, EveryWayOutShowsTheCursorAndTakesThePicturesAway) {
       ExpectLeft(session.output(), protocol.kitty, how);
     }
   }
+}
+
+// The size of the first sixel image from `from` on: "width x height", or "none".
+std::string FirstImageSize(const std::string& output, std::size_t from) {
+  constexpr std::string_view kRaster = "\x1bP0;1;0q\"1;1;";
+  const std::size_t found = output.find(kRaster, from);
+  if (found == std::string::npos) return "none";
+  int width_px = 0;
+  int height_px = 0;
+  std::sscanf(output.c_str() + found + kRaster.size(), "%d;%d", &width_px, &height_px);
+  return std::to_string(width_px) + "x" + std::to_string(height_px);
+}
+
+// Ctrl-Z while the terminal's answers are on their way (1.5 s late on a slow link), a shell
+// reading keys after it: none of the answers reaches the shell, and after fg the terminal is asked
+// again, the report shown again and the show plays. Ctrl-C at the same moment, the answers late
+// within the wait for them or past it: they are read before the program ends with 255, and the
+// report stands (no screen cleared), "^C" after it.
+TEST(TerminalDisplayDetection, AStopOrABreakDuringItLetsNoAnswerReachTheShell) {
+  const auto questions_asked = [](const Session& session) {
+    return
+        [&session] { return session.output().find(kDeviceAttributesQuery) != std::string::npos; };
+  };
+  {
+    SessionSetup setup{
+        .answers = {.first_detection_late_ns = 1500 * kNsPerMs}, .changes = 5, .listen_ms = 2000};
+    Session session(setup);
+    ASSERT_TRUE(session.RunUntil(questions_asked(session)));
+    session.RunFor(200 * kNsPerMs);
+    session.Type("\x1a");
+    ASSERT_TRUE(session.RunUntil([&] { return session.StoppedAndRead(1); }));
+    EXPECT_EQ(session.typed().front(), "") << "the shell read the terminal's answers as keys";
+    const std::size_t stopped_at = session.output_at_stops().front().size();
+    session.Continue();
+    ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); }));
+    EXPECT_EQ(ExitCode(*session.status()), 0);
+    EXPECT_EQ(session.detections(), 2) << "asked again after fg";
+    const std::string after_fg = session.output().substr(stopped_at);
+    EXPECT_NE(after_fg.find(kReportLine), std::string::npos) << "the report shown again after fg";
+    EXPECT_NE(after_fg.find(kDisplayStart), std::string::npos) << "no show after fg";
+    EXPECT_GE(session.frame_starts().size(), 5u);
+  }
+  // Late, within the wait and past it.
+  for (const std::int64_t late_ms : {600, 1500}) {
+    SessionSetup setup{.answers = {.first_detection_late_ns = late_ms * kNsPerMs},
+                       .ending = Ending::kBreak,
+                       .listen_ms = 2000};
+    Session session(setup);
+    ASSERT_TRUE(session.RunUntil(questions_asked(session)));
+    const std::size_t asked_at = session.output().find(kDeviceAttributesQuery);
+    session.RunFor(200 * kNsPerMs);
+    session.Type("\x03");
+    ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); })) << late_ms;
+    EXPECT_EQ(ExitCode(*session.status()), 255) << late_ms;
+    EXPECT_EQ(session.typed().back(), "") << late_ms << " ms: the shell read the answers as keys";
+    const std::string after_questions = session.output().substr(asked_at);
+    EXPECT_EQ(after_questions.find("\x1b[2J"), std::string::npos)
+        << late_ms << " ms: the report was cleared";
+    EXPECT_NE(after_questions.find("^C"), std::string::npos) << late_ms;
+  }
+}
+
+// The window resized while the program is stopped (its signal goes to the shell then): after fg
+// the terminal is asked again and the next frame is the whole picture at the size that fits now,
+// 1/2 in 60x30 cells of 8x15 pixels (the last row kept free), after 1x in 100x40 cells of 8x16.
+TEST(TerminalDisplayAfterAStop, StartsAfreshAtTheSizeThatFitsNow) {
+  SessionSetup setup{.changes = 1000, .ending = Ending::kBreak};
+  Session session(setup);
+  ASSERT_TRUE(session.RunUntil([&] { return session.frame_starts().size() >= 3; }));
+  EXPECT_EQ(FirstImageSize(session.output(), 0), "640x480");
+  session.Type("\x1a");
+  ASSERT_TRUE(session.RunUntil([&] { return session.StoppedAndRead(1); }));
+  session.Resize({.ws_row = 30, .ws_col = 60, .ws_xpixel = 480, .ws_ypixel = 450});
+  const std::size_t stopped_at = session.output_at_stops().front().size();
+  session.Continue();
+  ASSERT_TRUE(session.RunUntil([&] {
+    return session.output().find(kDisplayStart, stopped_at) != std::string::npos &&
+           FirstImageSize(session.output(), session.output().find(kDisplayStart, stopped_at)) !=
+               "none";
+  }));
+  EXPECT_EQ(FirstImageSize(session.output(), session.output().find(kDisplayStart, stopped_at)),
+            "320x240");
+  session.Type("\x03");
+  ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); }));
+  EXPECT_EQ(ExitCode(*session.status()), 255);
+}
+
+// The window resized while the terminal is asked at the start (a new terminal window settling on
+// its size): the picture is sized again at once, 1/2 in 60x30 cells of 8x15 pixels.
+TEST(TerminalDisplayResize, DuringTheDetectionIsSeen) {
+  SessionSetup setup{.answers = {.first_detection_late_ns = 300 * kNsPerMs},
+                     .changes = 1000,
+                     .ending = Ending::kBreak};
+  Session session(setup);
+  ASSERT_TRUE(session.RunUntil(
+      [&] { return session.output().find(kDeviceAttributesQuery) != std::string::npos; }));
+  session.Resize({.ws_row = 30, .ws_col = 60, .ws_xpixel = 480, .ws_ypixel = 450});
+  const auto last_start_size = [&session] {
+    const std::size_t start = session.output().rfind(kDisplayStart);
+    return start == std::string::npos ? "none" : FirstImageSize(session.output(), start);
+  };
+  session.RunUntil([&] { return last_start_size() == "320x240"; });
+  EXPECT_EQ(last_start_size(), "320x240");
+  session.Type("\x03");
+  ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); }));
+  EXPECT_EQ(ExitCode(*session.status()), 255);
 }
 
 }  // namespace

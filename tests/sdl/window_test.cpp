@@ -1,10 +1,10 @@
 // The SDL window under an X server of its own (run through under_xvfb.sh): what the surface
 // holds is what the screen shows, scaled by whole pixels, through the palette, and gone after
-// CloseGraph; the window carries the show's icon and class. Under a window manager, F11 and
-// Alt+Enter take it to the whole screen and back, however fast they come, Esc leaves the whole
-// screen; on screens smaller
-// than the picture with its frame the whole window stays on the screen, and lines one pixel wide
-// stay visible where the picture is shrunk.
+// CloseGraph; the window carries the show's icon and class; a window destroyed under the program,
+// or its connection killed, ends the show with 255. Under a window manager, F11 and Alt+Enter
+// take it to the whole screen and back, however fast they come, Esc leaves the whole screen; on
+// screens smaller than the picture with its frame the whole window stays on the screen, and lines
+// one pixel wide stay visible where the picture is shrunk.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -175,9 +175,9 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeepsAWholeMultipleWhe
   EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), black);
   EXPECT_EQ(shot.At(resized.right, resized.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
 
-  // The show's icon, the package's 128x128 picture, and the desktop entry's name as its class.
+  // The show's icon, the package's 48x48 picture, and the desktop entry's name as its class.
   const std::string properties = Output("xprop -name intro _NET_WM_ICON WM_CLASS");
-  EXPECT_NE(properties.find("Icon (128 x 128)"), std::string::npos) << properties;
+  EXPECT_NE(properties.find("Icon (48 x 48)"), std::string::npos) << properties;
   EXPECT_NE(properties.find(R"(WM_CLASS(STRING) = "example.c_seed_cc0194fe.intro", )"
                             R"("example.c_seed_cc0194fe.intro")"),
             std::string::npos)
@@ -186,6 +186,38 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeepsAWholeMultipleWhe
   CloseGraph();
   shot = TakeScreenshot();
   EXPECT_EQ(BoxOf(shot, green).right, -1);
+}
+
+// A window destroyed under the program (xdotool windowclose, as a forced close does it) and the
+// program's connection to the display killed (xkill) each end the show with exit code 255 at the
+// next pause, as a close request does: not with Xlib's report and exit code 1, nor by running on
+// into X errors. Each in a child process of its own (a death test), drawing a line and pausing
+// 100 ms a hundred times after the window's end, as a scene does; it would end with 3 after those
+// 10 s.
+TEST(RealWindow, ADestroyedWindowOrALostConnectionEndsTheShowWith255) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* end_window : {"xdotool search --name '^intro$' windowclose",
+                                 "xkill -id \"$(xdotool search --name '^intro$')\" >/dev/null"}) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+          StartOnBlue();
+          Pause(100);
+          if (std::system(end_window) != 0) std::_Exit(2);
+          SetColor(4);
+          for (std::int16_t y = 0; y < 100; ++y) {
+            Line(0, y, 639, y);
+            Pause(100);
+          }
+          std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(255), "")
+        << end_window;
+    // The child's start (the test program run again, graphics started on the X server) takes
+    // well under a second; 5 s tells an end at the next pause from one after the 10 s of drawing,
+    // with room for a loaded machine, on the steady clock (whose ticks are far below a ms).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << end_window;
+  }
 }
 
 // Pauses `pause_ms` while the keys are pressed, and how long the pause lasted in ms.

@@ -6,13 +6,24 @@
 //             palette flicker, exit code 0, no request but the page, the file's size; and the page
 //             served over HTTP
 //   break     Ctrl-C and the Stop button (tapped on a touch screen) in the text phase and the show
-//   layout    the screen's size in windows and on phones, and fullscreen
+//   layout    the screen's size in windows and on phones, its panel never over it, and fullscreen
 //   motion    the poster with its notice of flashing light; reduced motion holding the flicker
 //   hidden    a hidden page standing still and going on where it stood
 //   late      timers that all wake late: the show keeps its timeline
 //   quiet     what wakes the page in pauses and once it has ended; no code evaluated from strings
 //   firefox   Debian's Firefox through puppeteer-core: the page plays, the title card, which stays
 //             while the page is behind another tab, exit code 0
+//   guest     in a frame of another origin 2,500 px down a host page: no focus taken, the host
+//             unscrolled, Fullscreen only where the frame allows it; top-level the focus on Play,
+//             Stop, then Play again, and the start of the graphics and the end told (Chromium and
+//             Firefox)
+//   policies  served with a Content-Security-Policy without 'wasm-unsafe-eval' and with
+//             `default-src 'self'`: a message on the poster in place of Play (Chromium and Firefox)
+//   print     printed to PDF on A4: one page, the whole title card, the title, no control
+//   reach     axe-core in every state on a desktop and on phones, the prompt to turn an upright
+//             phone, and Ctrl-C copying what is selected
+//   video     intro-capture's webm of the palette flicker in both browsers (<video>, seek, canvas):
+//             within 1 of the stills
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
 'use strict';
@@ -42,6 +53,7 @@ const kStartDate = new Date(`2026-03-01T${kStartTime}0Z`);
 const kLargestPageBytes = 100 * 1000;
 const kColumns = 80;
 const kRows = 25;
+const kEndings = { 0: 'The intro has ended (exit code 0).', 255: 'Stopped by Ctrl-C (exit code 255).' };
 
 function findOnPath(name) {
   for (const folder of (process.env.PATH || '').split(path.delimiter)) {
@@ -115,6 +127,87 @@ function readIndexedPng(file) {
 
 async function launch() {
   return chromium.launch({ executablePath: findOnPath('chromium') });
+}
+
+// Debian's Firefox, driven by puppeteer-core over WebDriver BiDi, in a profile of its own that
+// goes with it.
+async function launchFirefox() {
+  const puppeteer = requireDriver('puppeteer-core');
+  const profile = fs.mkdtempSync(path.join(workDir, 'firefox-profile-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox', protocol: 'webDriverBiDi', executablePath: findOnPath('firefox-esr'),
+    userDataDir: profile,
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// The tests that run in both browsers open pages through this: `open(url, viewport)` gives a
+// page whose evaluate, frames and keyboard the two drivers share.
+async function launchNamed(name) {
+  if (name === 'Chromium') {
+    const browser = await launch();
+    return {
+      name,
+      async open(url, viewport = { width: 1280, height: 1024 }) {
+        const page = await (await browser.newContext({ viewport })).newPage();
+        await page.goto(url);
+        return page;
+      },
+      close: () => browser.close(),
+    };
+  }
+  const browser = await launchFirefox();
+  return {
+    name,
+    async open(url, viewport = { width: 1280, height: 1024 }) {
+      const page = await browser.newPage();
+      await page.setViewport(viewport);
+      await page.goto(url);
+      return page;
+    },
+    close: () => browser.close(),
+  };
+}
+
+// Runs `test(browser)` with Chromium's, then with Firefox's.
+async function inBothBrowsers(test) {
+  for (const name of ['Chromium', 'Firefox']) {
+    const browser = await launchNamed(name);
+    try {
+      await test(browser);
+    } finally {
+      await browser.close();
+    }
+  }
+}
+
+// Waits on the real clock for `condition(arg)` in the page (or frame) to hold.
+async function until(page, condition, arg, what, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  while (!(await page.evaluate(condition, arg))) {
+    assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+// A server on 127.0.0.1 for the page and the pages around it: `routes` maps each path to the
+// body served there and the headers served with it.
+async function serve(routes) {
+  const server = http.createServer((request, response) => {
+    const route = routes[new URL(request.url, 'http://127.0.0.1').pathname];
+    response.writeHead(route ? 200 : 404, { 'content-type': 'text/html', ...route?.headers });
+    response.end(route?.body ?? '');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    base: `http://127.0.0.1:${server.address().port}`,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
 }
 
 // A page whose clock stands still at the show's start until the test moves it. Every request
@@ -336,21 +429,15 @@ async function testShow() {
     console.log('played again: the report starts afresh');
 
     // From a static server too, with nothing fetched but the page.
-    const server = http.createServer((request, response) => {
-      response.writeHead(200, { 'content-type': 'text/html' });
-      response.end(fs.readFileSync(pagePath));
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const server = await serve({ '/intro.html': { body: fs.readFileSync(pagePath) } });
     try {
-      const served = await openPage(browser, {
-        fakeClock: true, url: `http://127.0.0.1:${server.address().port}/intro.html?play`,
-      });
+      const served = await openPage(browser, { fakeClock: true, url: `${server.base}/intro.html?play` });
       await served.page.clock.runFor(reportMoments[0].atMs);
       assert.equal((await readGrid(served.page)).text, reportMoments[0].screen, 'served page');
       onlyThePage(served);
       console.log('served over HTTP: plays, no request but the page');
     } finally {
-      server.close();
+      await server.close();
     }
   } finally {
     await browser.close();
@@ -408,12 +495,16 @@ async function testBreak() {
 // The screen's size in CSS px, for the text screen (during the report) and for the picture,
 // in windows and on phones (portrait and landscape, 2 and 3 device px to the CSS px): the
 // largest whole multiple of 640x480 device px that is at least 640 CSS px wide, else the largest
-// 4:3 that fits, and for the text screen up to 16:9. Below 640x480 device px the canvas has the
-// size shown, drawn by the show's own shrink rule, which keeps what is one pixel wide: the centre
-// dot as graphics start and the title card's two lines across the picture, each on one full row;
-// the line snakes, drawn bit by bit, are what the whole picture drawn again at once shows (a shrunk
-// pixel depends on the pixels about it, so a change redraws the pixels next to it too).
-// Fullscreen from F and from the button, which stays to leave it.
+// 4:3 that fits, and for the text screen up to 16:9, in the room that the panel of notices and
+// controls leaves beside or below it. Where that room is narrower than the window by an amount
+// that depends on the fonts (a range here), the screen still takes the window's whole height.
+// Below 640x480 device px the canvas has the size shown, drawn by the show's own shrink rule,
+// which keeps what is one pixel wide: the centre dot as graphics start and the title card's two
+// lines across the picture, each on one full row; the line snakes, drawn bit by bit, are what the
+// whole picture drawn again at once shows (a shrunk pixel depends on the pixels about it, so a
+// change redraws the pixels next to it too). In every phase, the poster and the end too, no
+// notice or control covers the screen or leaves the window (screenshots of a 640x360 phone in
+// the test's folder). Fullscreen from F and from the button, which stays to leave it.
 async function testLayout() {
   const phone = { isMobile: true, hasTouch: true };
   const cases = [
@@ -421,40 +512,65 @@ async function testLayout() {
     { window: [1000, 700], ratio: 1, text: [640, 480], picture: [640, 480] },
     { window: [2000, 1500], ratio: 1, text: [1920, 1440], picture: [1920, 1440] },
     { window: [500, 700], ratio: 1, text: [500, 375], picture: [500, 375] },
-    { window: [600, 300], ratio: 1, text: [533.33, 300], picture: [400, 300] },
+    { window: [600, 300], ratio: 1, text: [[400, 533.33], 300], picture: [400, 300] },
     // 2560x2048 device px hold four times 640x480; 1500x1050 twice, 853.33 CSS px wide.
     { window: [1280, 1024], ratio: 2, text: [1280, 960], picture: [1280, 960] },
     { window: [1000, 700], ratio: 1.5, text: [853.33, 640], picture: [853.33, 640] },
     { window: [360, 640], ratio: 2, phone, text: [360, 270], picture: [360, 270] },
     { window: [360, 640], ratio: 3, phone, text: [360, 270], picture: [360, 270] },
-    { window: [640, 360], ratio: 2, phone, text: [640, 360], picture: [480, 360] },
-    { window: [640, 360], ratio: 3, phone, text: [640, 360], picture: [480, 360] },
+    { window: [640, 360], ratio: 2, phone, text: [[480, 640], 360], picture: [480, 360], shots: true },
+    { window: [640, 360], ratio: 3, phone, text: [[480, 640], 360], picture: [480, 360] },
     { window: [844, 390], ratio: 3, phone, text: [693.33, 390], picture: [520, 390] },
   ];
   const screenSize = () => {
     const box = document.getElementById('screen').getBoundingClientRect();
     return [box.width, box.height];
   };
-  const near = (shown, expected) => shown.every((px, at) => Math.abs(px - expected[at]) < 0.05);
+  const near = (shown, expected) => shown.every((px, at) => (Array.isArray(expected[at])
+    ? px >= expected[at][0] - 0.05 && px <= expected[at][1] + 0.05 : Math.abs(px - expected[at]) < 0.05));
+  // The panel's texts and controls that cover the screen or stand outside the window.
+  const misplaced = () => {
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const shown = [...document.querySelectorAll('#panel p, #panel button')]
+      .filter((element) => element.getBoundingClientRect().width > 0);
+    return shown.filter((element) => {
+      const box = element.getBoundingClientRect();
+      const outside = box.left < 0 || box.top < 0 || box.right > window.innerWidth ||
+        box.bottom > window.innerHeight;
+      const covers = box.left < screen.right && box.right > screen.left && box.top < screen.bottom &&
+        box.bottom > screen.top;
+      return outside || covers;
+    }).map((element) => element.id);
+  };
   const browser = await launch();
   try {
     for (const layoutCase of cases) {
       const what = `${layoutCase.window.join('x')} CSS px at ${layoutCase.ratio} device px each` +
         `${layoutCase.phone ? ' (phone)' : ''}`;
-      const opened = await openPage(browser, {
-        fakeClock: true,
-        contextOptions: {
-          viewport: { width: layoutCase.window[0], height: layoutCase.window[1] },
-          deviceScaleFactor: layoutCase.ratio, ...layoutCase.phone,
-        },
-      });
+      const contextOptions = {
+        viewport: { width: layoutCase.window[0], height: layoutCase.window[1] },
+        deviceScaleFactor: layoutCase.ratio, ...layoutCase.phone,
+      };
+      const expectPlaced = async (page, phase) => {
+        assert.deepEqual(await page.evaluate(misplaced), [],
+          `${what}, ${phase}: covering the screen or outside the window`);
+        if (layoutCase.shots) {
+          await page.screenshot({ path: path.join(workDir, `${layoutCase.window.join('x')}-${phase}.png`) });
+        }
+      };
+      const poster = await openPage(browser, { fakeClock: true, query: '', contextOptions });
+      await expectPlaced(poster.page, 'poster');
+      await poster.page.context().close();
+      const opened = await openPage(browser, { fakeClock: true, contextOptions });
       const { page } = opened;
       const text = await page.evaluate(screenSize);
       assert.ok(near(text, layoutCase.text), `${what}: text screen ${text}, not ${layoutCase.text}`);
+      await expectPlaced(page, 'report');
       await page.clock.runFor(104000);
       const picture = await page.evaluate(screenSize);
       assert.ok(near(picture, layoutCase.picture),
         `${what}: picture ${picture}, not ${layoutCase.picture}`);
+      await expectPlaced(page, 'picture');
       const devicePx = picture.map((px) => Math.round(px * layoutCase.ratio));
       const canvasSize = devicePx[0] < 640 ? devicePx : [640, 480];
       // The canvas's size, the pixels that are not black and the rows that are lit all across.
@@ -479,6 +595,7 @@ async function testLayout() {
         await page.clock.runFor(125000 - 104000);
         const title = await page.evaluate(canvasLines);
         assert.equal(title.fullRows, 2, `${what}: the title card's lines across the picture`);
+        await expectPlaced(page, 'title-card');
         await page.clock.runFor(231000 - 125000);
         const canvasPixels = () => {
           const canvas = document.getElementById('picture');
@@ -498,9 +615,12 @@ async function testLayout() {
         const differing = drawn.filter((byte, at) => byte !== redrawn[at]).length;
         assert.equal(differing, 0, `${what}: the line snakes drawn bit by bit differ from them drawn whole`);
       }
+      await page.keyboard.press('Control+c');
+      await expectPlaced(page, 'ended');
       console.log(`${what}: text screen ${text.map((px) => px.toFixed(2)).join('x')} ` +
         `(${(text[0] / kColumns).toFixed(2)} CSS px a character), picture ` +
-        `${picture.map((px) => px.toFixed(2)).join('x')}`);
+        `${picture.map((px) => px.toFixed(2)).join('x')}; the panel clear of the screen on the ` +
+        'poster, in the report, the show and at the end');
       await page.context().close();
     }
 
@@ -753,21 +873,17 @@ async function testQuiet() {
     // the page's policy), may not make code from a string.
     const probe = '<script>try { window.fromString = new Function("return 1")(); } ' +
       'catch (error) { window.fromString = error.name; }</script></body>';
-    const server = http.createServer((request, response) => {
-      response.writeHead(200, { 'content-type': 'text/html' });
-      response.end(fs.readFileSync(pagePath, 'utf8').replace('</body>', probe));
+    const server = await serve({
+      '/intro.html': { body: fs.readFileSync(pagePath, 'utf8').replace('</body>', probe) },
     });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
     try {
-      const served = await openPage(browser, {
-        fakeClock: false, url: `http://127.0.0.1:${server.address().port}/intro.html?play`,
-      });
+      const served = await openPage(browser, { fakeClock: false, url: `${server.base}/intro.html?play` });
       assert.equal(await served.page.evaluate(() => window.fromString), 'EvalError',
         'code from a string');
       onlyThePage(served);
       console.log('code from a string: refused');
     } finally {
-      server.close();
+      await server.close();
     }
   } finally {
     await browser.close();
@@ -778,17 +894,12 @@ async function testQuiet() {
 // as fast: the page plays, the title card comes exact and stays while the page is behind another
 // tab, and the end shows exit code 0.
 async function testFirefox() {
-  const puppeteer = requireDriver('puppeteer-core');
   const record = capture(path.join(workDir, 'firefox'));
   const titleMs = Math.round(record.calls[4].startMs + 3000);
   capture(path.join(workDir, 'firefox'), [titleMs]);
   const still = readIndexedPng(path.join(workDir, 'firefox', `still-${titleMs}.png`));
   const kSpeed = 10;
-  const profile = fs.mkdtempSync(path.join(workDir, 'firefox-profile-'));
-  const browser = await puppeteer.launch({
-    browser: 'firefox', protocol: 'webDriverBiDi', executablePath: findOnPath('firefox-esr'),
-    userDataDir: profile,
-  });
+  const browser = await launchFirefox();
   try {
     const page = await browser.newPage();
     const url = `${pathToFileURL(pagePath).href}?play&speed=${kSpeed}`;
@@ -831,7 +942,6 @@ async function testFirefox() {
     console.log('Firefox: the whole show played, exit code 0, no errors, no request but the page');
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
 }
 
@@ -857,9 +967,372 @@ async function testRealTime() {
   }
 }
 
+// What a page shows of an element: whether it takes room on the screen, and its text.
+const shownOf = (id) => {
+  const element = document.getElementById(id);
+  const box = element.getBoundingClientRect();
+  return { shown: box.width > 0 && box.height > 0, text: element.textContent.replace(/\s+/g, ' ').trim() };
+};
+
+// A guest in another site's page, in Chromium and Firefox: in a frame 2,500 px down a host page,
+// of another origin (a server on another port) or of the same, the page takes no focus, so the
+// host stays at the top, whether it opens on the poster or plays at once, and shows the
+// Fullscreen button only where the frame may go fullscreen (a frame of the host's own origin
+// may unless forbidden); a click on the poster puts the focus on Play. Top-level,
+// Play has the focus, Stop has it once the show starts and Play again at the end, and screen
+// readers are told when the graphics begin and when the programme ends.
+async function testGuest() {
+  const pageServer = await serve({ '/intro.html': { body: fs.readFileSync(pagePath) } });
+  const hostPage = (origin, query, allow) => '<!doctype html><html lang="en"><title>A host page</title>' +
+    '<body style="margin:0"><div style="height:2500px">The host page</div>' +
+    `<iframe src="${origin}/intro.html${query}" width="640" height="480" title="intro" ${allow}></iframe>` +
+    '<div style="height:2000px"></div></body></html>';
+  const guests = [
+    { what: 'the poster', route: '/poster', query: '', allow: '', fullscreen: false },
+    { what: 'the poster, fullscreen allowed', route: '/allowed', query: '', allow: 'allow="fullscreen"',
+      fullscreen: true },
+    { what: 'played at once', route: '/play', query: '?play', allow: '', fullscreen: false },
+    { what: 'the poster, of the same origin', route: '/same', query: '', allow: '', fullscreen: true,
+      same: true },
+    { what: 'played at once, of the same origin', route: '/same-play', query: '?play', allow: '',
+      fullscreen: true, same: true },
+  ];
+  const routes = { '/intro.html': { body: fs.readFileSync(pagePath) } };
+  const server = await serve(routes);
+  for (const guest of guests) {
+    routes[guest.route] = { body: hostPage(guest.same ? '' : pageServer.base, guest.query, guest.allow) };
+  }
+  try {
+    await inBothBrowsers(async (browser) => {
+      const { name } = browser;
+      for (const guest of guests) {
+        const page = await browser.open(`${server.base}${guest.route}`);
+        const frame = page.frames().find((candidate) => candidate.url().includes('/intro.html'));
+        await until(frame, (playing) => (playing
+          ? document.getElementById('console').textContent !== ''
+          : !document.getElementById('poster-notice').hidden), guest.query !== '', `${guest.what} (${name})`);
+        // Whatever scrolls on load has scrolled by now.
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        const host = await page.evaluate(() =>
+          ({ scrollY: window.scrollY, focused: document.activeElement.tagName }));
+        const inside = await frame.evaluate(() => ({
+          focused: document.activeElement.tagName, fullscreen: !document.getElementById('fullscreen').hidden,
+        }));
+        assert.deepEqual({ host, inside }, {
+          host: { scrollY: 0, focused: 'BODY' }, inside: { focused: 'BODY', fullscreen: guest.fullscreen },
+        }, `${guest.what} in a frame 2,500 px down a host page (${name})`);
+        console.log(`${name}: ${guest.what} in a frame 2,500 px down: the host at scrollY 0, no focus taken, ` +
+          `Fullscreen ${guest.fullscreen ? 'shown' : 'hidden'}`);
+        if (guest === guests[0]) {
+          // A click on the poster gives the frame the focus, and the page hands it to Play. (A
+          // frame out of sight is not painted, so the host is scrolled to it first.)
+          await page.evaluate(() => document.querySelector('iframe').scrollIntoView());
+          await frame.click('#poster-picture');
+          await until(frame, () => document.activeElement.id === 'play', null,
+            `the focus on Play once the frame has it (${name})`, 5000);
+          console.log(`${name}: a click on the poster in the frame, the focus on Play`);
+        }
+        await page.close();
+      }
+
+      const page = await browser.open(`${pathToFileURL(pagePath).href}?speed=100`);
+      await page.evaluate(() => {
+        const announcer = document.getElementById('announcer');
+        window.announced = [];
+        new MutationObserver(() => window.announced.push(announcer.textContent))
+          .observe(announcer, { childList: true, characterData: true, subtree: true });
+      });
+      const focused = () => document.activeElement.id;
+      assert.equal(await page.evaluate(focused), 'play', `${name}: the poster's focus`);
+      await page.keyboard.press('Enter');
+      assert.equal(await page.evaluate(focused), 'stop', `${name}: the focus once the show starts`);
+      await until(page, () => document.documentElement.dataset.exitCode !== undefined, null,
+        `the end of the show at 100 times the speed (${name})`, 30000);
+      assert.equal(await page.evaluate(focused), 'again', `${name}: the focus at the end`);
+      const announced = await page.evaluate(() => window.announced);
+      assert.equal(announced.length, 2, `${name}: told to screen readers: ${announced}`);
+      assert.match(announced[0], /^The graphics show begins/, `${name}: the start of the graphics told`);
+      assert.equal(announced[1], kEndings[0], `${name}: the end told`);
+      console.log(`${name}: top-level, the focus on Play, then Stop, then Play again; told: ` +
+        announced.map((text) => `"${text}"`).join(', '));
+      await page.close();
+    });
+  } finally {
+    await server.close();
+    await pageServer.close();
+  }
+}
+
+// axe-core's serious and critical findings on the page as it stands, as "rule: elements". axe
+// waits on timers of its own, which a fake clock moves only when told to.
+const axeSource = requireDriver('axe-core').source;
+async function seriousFindings(page, fakeClock) {
+  await page.evaluate(axeSource);
+  await page.evaluate(() => {
+    window.axeFindings = null;
+    axe.run(document, { resultTypes: ['violations'] }).then((results) => {
+      window.axeFindings = results.violations.filter((rule) => ['serious', 'critical'].includes(rule.impact))
+        .map((rule) => `${rule.id}: ${rule.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+    });
+  });
+  for (;;) {
+    const findings = await page.evaluate(() => window.axeFindings);
+    if (findings) return findings;
+    if (fakeClock) await page.clock.runFor(10);
+    else await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// Under a site's Content-Security-Policy that keeps the show from running, the poster says so in
+// plain words in place of Play, in Chromium and Firefox: one without 'wasm-unsafe-eval' (the
+// page's script runs but may not compile the show), on the poster and played at once, and
+// `default-src 'self'` (neither the page's script nor its style runs). In Chromium axe-core
+// finds nothing serious in the message, and a screenshot of each is in the test's folder.
+async function testPolicies() {
+  const noWebAssembly =
+    "default-src 'none'; img-src data:; script-src 'unsafe-inline'; style-src 'unsafe-inline'";
+  const body = fs.readFileSync(pagePath);
+  const server = await serve({
+    '/no-webassembly.html': { body, headers: { 'content-security-policy': noWebAssembly } },
+    '/own-files-only.html': { body, headers: { 'content-security-policy': "default-src 'self'" } },
+  });
+  const policies = [
+    { what: "a policy without 'wasm-unsafe-eval'", url: '/no-webassembly.html', says: /'wasm-unsafe-eval'/ },
+    { what: "a policy without 'wasm-unsafe-eval', played at once", url: '/no-webassembly.html?play',
+      says: /'wasm-unsafe-eval'/ },
+    { what: "default-src 'self'", url: '/own-files-only.html',
+      says: /JavaScript.*'unsafe-inline'.*'wasm-unsafe-eval'/ },
+  ];
+  try {
+    await inBothBrowsers(async (browser) => {
+      const { name } = browser;
+      for (const policy of policies) {
+        const page = await browser.open(`${server.base}${policy.url}`);
+        // The show, had it started, would have cleared the poster by now.
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        const shown = [];
+        for (const id of ['script-needed', 'play', 'console']) shown.push(await page.evaluate(shownOf, id));
+        assert.deepEqual(shown.map((element) => element.shown), [true, false, false],
+          `${name}, ${policy.what}: the message, Play and the console shown`);
+        assert.match(shown[0].text, policy.says, `${name}, ${policy.what}: the message`);
+        assert.equal(await page.evaluate(() => document.documentElement.dataset.exitCode), undefined);
+        if (name === 'Chromium') {
+          assert.deepEqual(await seriousFindings(page, false), [], `axe-core, ${policy.what}`);
+          const shot = `${policy.url.replace(/\W+/g, '-').slice(1)}.png`;
+          await page.screenshot({ path: path.join(workDir, shot) });
+        }
+        console.log(`${name}, ${policy.what}: "${shown[0].text}"`);
+        await page.close();
+      }
+    });
+  } finally {
+    await server.close();
+  }
+}
+
+// Printed to PDF on A4, on the poster and in the middle of the show alike: one page holding the
+// whole title card across its width, the title and what the page is, no control. The PDFs are
+// in the test's folder.
+async function testPrint() {
+  const a4 = { width: 794, height: 1123 };
+  const browser = await launch();
+  try {
+    const states = [{ what: 'poster', query: '', atMs: 0 }, { what: 'show', query: '?play', atMs: 110000 }];
+    for (const state of states) {
+      const opened = await openPage(browser, { fakeClock: true, query: state.query });
+      const { page } = opened;
+      await page.clock.runFor(state.atMs);
+      const pdf = await page.pdf({ format: 'A4' });
+      fs.writeFileSync(path.join(workDir, `${state.what}.pdf`), pdf);
+      assert.equal(pdf.toString('latin1').match(/\/Type\s*\/Page\b(?!s)/g).length, 1, `${state.what}: pages`);
+      await page.setViewportSize(a4);
+      await page.emulateMedia({ media: 'print' });
+      const printed = await page.evaluate(() => {
+        const box = document.getElementById('poster-picture').getBoundingClientRect();
+        const shown = (element) => element.getBoundingClientRect().width > 0;
+        return {
+          picture: [box.left, box.top, box.width, box.height].map(Math.round),
+          title: document.querySelector('h1').textContent,
+          caption: shown(document.querySelector('#print-caption p')),
+          controls: [...document.querySelectorAll('button, canvas, #console')].filter(shown)
+            .map((element) => element.id),
+        };
+      });
+      assert.ok(printed.picture[0] >= 0 && printed.picture[0] + printed.picture[2] <= a4.width &&
+        printed.picture[1] + printed.picture[3] <= a4.height && printed.picture[2] >= a4.width * 0.9 &&
+        Math.abs(printed.picture[3] - (printed.picture[2] * 3) / 4) <= 1,
+      `${state.what}: the title card printed at ${printed.picture}`);
+      assert.deepEqual([printed.title, printed.caption, printed.controls], ['intro', true, []],
+        `${state.what}: the title, the caption and no control printed`);
+      console.log(`printed during the ${state.what}: one A4 page, the title card at ` +
+        `${printed.picture.join(',')} ` +
+        'CSS px, the title and caption, no control');
+      await page.context().close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+// Reachable: axe-core finds nothing serious or critical in any state of the page, on a desktop,
+// a phone held sideways and one held upright (which asks to be turned); Ctrl-C copies what is
+// selected on the poster, during the show and at the end, and breaks only while the show plays
+// with nothing selected.
+async function testReach() {
+  const record = capture(path.join(workDir, 'reach'));
+  const endMs = Math.ceil(record.calls[17].endMs) + 100;
+  const pictureMs = Math.round(record.calls[4].startMs + 3000);
+  const phone = { isMobile: true, hasTouch: true };
+  const sideways = { viewport: { width: 640, height: 360 }, deviceScaleFactor: 2, ...phone };
+  const upright = { viewport: { width: 360, height: 640 }, deviceScaleFactor: 3, ...phone };
+  const screens = [
+    { what: 'a desktop', contextOptions: {} },
+    { what: 'a desktop asking for reduced motion', contextOptions: { reducedMotion: 'reduce' } },
+    { what: 'a phone held sideways', contextOptions: sideways },
+    { what: 'a phone held upright', contextOptions: upright, prompt: true },
+  ];
+  const select = (id) => {
+    const range = document.createRange();
+    range.selectNodeContents(document.getElementById(id));
+    window.getSelection().removeAllRanges();
+    window.getSelection().addRange(range);
+  };
+  const countCopies = () => {
+    window.copies = 0;
+    document.addEventListener('copy', () => ++window.copies);
+  };
+  const state = () => ({ copies: window.copies, exitCode: document.documentElement.dataset.exitCode ?? null });
+  const browser = await launch();
+  try {
+    for (const screen of screens) {
+      const opened = await openPage(browser, {
+        fakeClock: true, query: '', contextOptions: screen.contextOptions, initScript: countCopies,
+      });
+      const { page } = opened;
+      const runTo = clockRunner(page);
+      const expectClean = async (phase) => {
+        assert.deepEqual(await seriousFindings(page, true), [], `axe-core on ${screen.what}, ${phase}`);
+        assert.equal((await page.evaluate(shownOf, 'turn-prompt')).shown, Boolean(screen.prompt),
+          `${screen.what}, ${phase}: the prompt to turn the phone`);
+      };
+      await expectClean('the poster');
+      await page.evaluate(select, 'flash-notice');
+      await page.keyboard.press('Control+c');
+      assert.deepEqual(await page.evaluate(state), { copies: 1, exitCode: null }, 'Ctrl-C on the poster');
+      await page.click('#play');
+      await runTo(20000);
+      await expectClean('the report');
+      await page.evaluate(select, 'console');
+      await page.keyboard.press('Control+c');
+      await runTo(21000);
+      assert.deepEqual(await page.evaluate(state), { copies: 2, exitCode: null },
+        'Ctrl-C in the report with its text selected');
+      await page.evaluate(() => window.getSelection().removeAllRanges());
+      await runTo(pictureMs);
+      await expectClean('the graphics show');
+      if (screen === screens[0]) {
+        await page.keyboard.press('Control+c');
+        assert.deepEqual(await page.evaluate(state), { copies: 2, exitCode: '255' },
+          'Ctrl-C in the show with nothing selected');
+        await expectClean('stopped by Ctrl-C');
+      } else {
+        await runTo(endMs);
+        assert.equal((await page.evaluate(state)).exitCode, '0');
+        await expectClean('the end');
+      }
+      await page.evaluate(select, 'ending-text');
+      await page.keyboard.press('Control+c');
+      assert.equal((await page.evaluate(state)).copies, 3, 'Ctrl-C at the end');
+      onlyThePage(opened);
+      console.log(`${screen.what}: axe-core finds nothing serious on the poster, in the report, the show and ` +
+        'at the end; Ctrl-C copies what is selected on the poster, in the report and at the end');
+      await page.context().close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
+// intro-capture's webm of a stretch of the palette flicker, played in each browser by a <video>
+// from a blob (same origin, so that the canvas reads back), sought to the middle of a refresh's
+// frame and drawn into a canvas of 640x480: every pixel within 1 of the still of that instant.
+// 4:2:0, even lossless, came back 12 off there (palette blue as (1,0,243)).
+async function testVideo() {
+  const kFromMs = 284700;  // on the 60 Hz grid: refresh 17082
+  const kToMs = 285120;
+  const kRefreshMs = 1000 / 60;
+  // The middle of the frames of refreshes 17082 + 6k, as whole ms: each still shows that refresh.
+  const instants = [0, 1, 2, 3, 4].map((k) => ({
+    stillMs: kFromMs + 100 * k + 8,
+    videoS: (100 * k + kRefreshMs / 2) / 1000,
+  }));
+  const outDir = path.join(workDir, 'capture');
+  const video = path.join(workDir, 'flicker.webm');
+  execFileSync(capturePath, ['--time', kStartTime, '--out', outDir, '--from', String(kFromMs),
+    '--to', String(kToMs), '--video', video,
+    ...instants.flatMap(({ stillMs }) => ['--still', String(stillMs)])]);
+  const server = await serve({
+    '/': { body: '<!doctype html><title>video</title><canvas width="640" height="480"></canvas>' },
+    '/flicker.webm': { body: fs.readFileSync(video), headers: { 'content-type': 'video/webm' } },
+  });
+  try {
+    await inBothBrowsers(async (browser) => {
+      const page = await browser.open(`${server.base}/`);
+      await page.evaluate(async () => {
+        const blob = await (await fetch('/flicker.webm')).blob();
+        const element = document.createElement('video');
+        element.muted = true;
+        element.src = URL.createObjectURL(blob);
+        document.body.append(element);
+        await new Promise((resolve, reject) => {
+          element.onloadeddata = resolve;
+          element.onerror = () => reject(new Error(`the video does not load: ${element.error?.message}`));
+        });
+        window.flicker = element;
+      });
+      for (const { stillMs, videoS } of instants) {
+        const shown = await page.evaluate(async (atS) => {
+          const element = window.flicker;
+          await new Promise((resolve) => {
+            element.onseeked = resolve;
+            element.currentTime = atS;
+          });
+          // Two frames of the page, so that the frame sought to is the one presented.
+          for (let frame = 0; frame < 2; ++frame) await new Promise(requestAnimationFrame);
+          const canvas = document.querySelector('canvas');
+          const context = canvas.getContext('2d', { willReadFrequently: true });
+          context.drawImage(element, 0, 0, 640, 480);
+          return [element.videoWidth, element.videoHeight,
+            Array.from(context.getImageData(0, 0, 640, 480).data)];
+        }, videoS);
+        const [width, height, rgba] = shown;
+        assert.deepEqual([width, height], [640, 480], `${browser.name}: the webm's size`);
+        const still = readIndexedPng(path.join(outDir, `still-${stillMs}.png`));
+        let worst = 0;
+        let beyondOne = 0;
+        for (let pixel = 0; pixel < 640 * 480; ++pixel) {
+          let distance = 0;
+          for (let channel = 0; channel < 3; ++channel) {
+            distance = Math.max(distance,
+              Math.abs(rgba[pixel * 4 + channel] - still.rgb[pixel * 3 + channel]));
+          }
+          worst = Math.max(worst, distance);
+          beyondOne += distance > 1 ? 1 : 0;
+        }
+        assert.equal(beyondOne, 0, `${browser.name} at ${stillMs} ms: ${beyondOne} pixels more ` +
+          `than 1 off the still, the worst by ${worst}`);
+        console.log(`${browser.name}: the webm at ${stillMs} ms is within ${worst} of the still`);
+      }
+    });
+  } finally {
+    await server.close();
+  }
+}
+
 const modes = {
   show: testShow, break: testBreak, layout: testLayout, motion: testMotion, hidden: testHidden,
-  late: testLateTimers, quiet: testQuiet, firefox: testFirefox, realtime: testRealTime,
+  late: testLateTimers, quiet: testQuiet, firefox: testFirefox, realtime: testRealTime, guest: testGuest,
+  policies: testPolicies, print: testPrint, reach: testReach, video: testVideo,
 };
 if (!fs.existsSync(pagePath)) {
   console.error(`no web page at ${pagePath}: build it with scripts/build-web`);

@@ -61,6 +61,13 @@ bool TerminalInForeground();
 // Drops the keys typed ahead on that terminal; in the background, where they are the shell's,
 // does nothing. Never stopped by job control. Async-signal-safe.
 void DiscardKeysTyped();
+// While a display waits for the terminal's answers, from DeferStops to MakeDeferredStop, a stop
+// (Ctrl-Z) waits too, so that no answer still due reaches the shell as typed keys. Then
+// MakeDeferredStop stops the process as that stop asked and, once it is continued in the
+// foreground, takes the terminal and shows the console again; true when it stopped, the answers
+// read meanwhile being then out of date.
+void DeferStops();
+bool MakeDeferredStop();
 // For the handlers of the signals that end or stop the process; async-signal-safe.
 void LeaveDisplayOnSignal();
 // After a stop, once the program has the terminal again.

@@ -39,6 +39,10 @@ volatile sig_atomic_t mode_taken = 0;
 // Set when the program is continued, or starts in the background: the terminal is to be taken
 // (again) as soon as the program is in the foreground.
 volatile sig_atomic_t take_pending = 0;
+// Set while a display waits for the terminal's answers: a stop that comes meanwhile is only noted,
+// and made once the answers still due are read.
+volatile sig_atomic_t stops_deferred = 0;
+volatile sig_atomic_t stop_deferred = 0;
 
 int FindTerminal() {
   constexpr int kFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
@@ -160,6 +164,10 @@ void InstallCrashHandlers() {
 // Ctrl-Z: the terminal goes back as it was found and the program stops as the signal asks, the
 // show's clock with it. Once continued, the pause takes the terminal again.
 void OnStop(int) {
+  if (stops_deferred != 0) {
+    stop_deferred = 1;
+    return;
+  }
   const int saved_errno = errno;
   posix::LeaveDisplayOnSignal();
   GiveTerminalBack();
@@ -184,6 +192,19 @@ void OnContinued(int) {
   take_pending = 1;
 }
 
+// After a stop, in the foreground: the terminal taken again and the console shown on it anew;
+// false while there is nothing to take back.
+bool TakeTerminalAndConsoleBack() {
+  if (take_pending == 0 || !InForeground()) return false;
+  take_pending = 0;
+  TakeTerminal();
+  // Whatever the shell wrote while the program was stopped goes; the console stands as before.
+  // Standard output may be a pipe to the terminal too, so the console is sent again whatever it
+  // is.
+  RedrawConsole();
+  return true;
+}
+
 }  // namespace
 
 int posix::TerminalDescriptor() {
@@ -199,14 +220,21 @@ void posix::DiscardKeysTyped() {
 }
 
 void posix::TakeTerminalBackIfContinued() {
-  if (take_pending == 0 || !InForeground()) return;
-  take_pending = 0;
-  TakeTerminal();
-  // Whatever the shell wrote while the program was stopped goes; the console stands as before.
-  // Standard output may be a pipe to the terminal too, so the console is sent again whatever it
-  // is.
-  RedrawConsole();
-  posix::DisplayTakesTerminalBack();
+  if (TakeTerminalAndConsoleBack()) posix::DisplayTakesTerminalBack();
+}
+
+void posix::DeferStops() {
+  stop_deferred = 0;
+  stops_deferred = 1;
+}
+
+bool posix::MakeDeferredStop() {
+  stops_deferred = 0;
+  if (stop_deferred == 0) return false;
+  stop_deferred = 0;
+  raise(SIGTSTP);
+  TakeTerminalAndConsoleBack();
+  return true;
 }
 
 namespace backend {

@@ -1,11 +1,16 @@
 // The page's side of the show: opens on the poster until Play is pressed, keeps the show clock
 // (which stands still while the page is hidden, as a stopped program does, and goes on where it
 // stood), wakes the show's sleeps on it, lays the screen out (whole multiples of 640x480 where the
-// screen allows, else fitted), shows the console grid and the picture as the show hands them
-// over, blinks the cursor at the text mode's rate, tells screen readers each finished row of the
-// report, turns Ctrl-C or the Stop button into a break and F or the Fullscreen button into
-// fullscreen, and when the programme ends says so, records its exit code on the root element and
-// offers to play it again, in a fresh instance of the compiled show.
+// screen allows, else fitted) with its panel of notices and controls beside or below it, shows
+// the console grid and the picture as the show hands them over, blinks the cursor at the text
+// mode's rate, tells screen readers each finished row of the report and when the graphics begin,
+// turns Ctrl-C (unless text is selected) or the Stop button into a break and F or the Fullscreen
+// button into fullscreen (where the page may go fullscreen), and when the programme ends says so,
+// records its exit code on the root element and offers to play it again, in a fresh instance of
+// the compiled show. Inside another site's frame it takes no focus until the frame has it, so
+// that the host page neither scrolls to it nor loses its keyboard. Where WebAssembly cannot be
+// compiled (a Content-Security-Policy without 'wasm-unsafe-eval') the poster says so instead of
+// offering Play.
 // URL parameters: `play` starts the show at once, without the poster (for embedding pages and
 // tests); `speed=N` (a whole number up to 100, for tests) runs the show clock N times as fast.
 'use strict';
@@ -20,6 +25,8 @@
   // to 16:9, so that the report is larger on a phone held sideways.
   const kWidestTextAspect = 16 / 9;
   const kFastestSpeed = 100;
+  // Between the screen and its panel, as the stage's gap.
+  const kPanelGapPx = 8;
   const kEndings = {
     0: 'The intro has ended (exit code 0).',
     1: 'The graphics could not start (exit code 1).',
@@ -33,9 +40,14 @@
   })();
 
   const root = document.documentElement;
+  const framed = window.self !== window.top;
   const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
   const poster = document.getElementById('poster');
+  const panel = document.getElementById('panel');
+  const posterNotice = document.getElementById('poster-notice');
+  const problem = document.getElementById('script-needed');
+  const announcer = document.getElementById('announcer');
   const playButton = document.getElementById('play');
   const grid = document.getElementById('console');
   const canvas = document.getElementById('picture');
@@ -49,6 +61,17 @@
   document.getElementById('reduced-motion-notice').hidden = !reducedMotion.matches;
   reducedMotion.addEventListener('change', () => {
     document.getElementById('reduced-motion-notice').hidden = !reducedMotion.matches;
+    layOut();
+  });
+  // Eighty columns across an upright phone are too small to read (4.5 CSS px a character on one
+  // 360 px wide, where a legible font needs 7 or more): the page asks for the phone to be turned
+  // rather than make the report larger than the screen.
+  const upright = window.matchMedia('(orientation: portrait) and (max-width: 575px) and (pointer: coarse)');
+  const turnPrompt = document.getElementById('turn-prompt');
+  turnPrompt.hidden = !upright.matches;
+  upright.addEventListener('change', () => {
+    turnPrompt.hidden = !upright.matches;
+    layOut();
   });
 
   // The width of one character of the grid's font, per pixel of font size.
@@ -77,10 +100,25 @@
     return [width, Math.min(roomHeight, (width * kHeightPx) / kWidthPx)];
   }
 
+  // The panel stands below the screen or beside it, whichever leaves the larger screen (below
+  // when both do alike), so that no notice or control ever covers the picture.
   function layOut() {
     const room = stage.getBoundingClientRect();
-    const [width, height] = screenSize(room.width, room.height, window.devicePixelRatio || 1,
-      !grid.hidden);
+    const ratio = window.devicePixelRatio || 1;
+    const text = !grid.hidden;
+    let best = null;
+    for (const arrangement of ['below', 'beside']) {
+      stage.className = arrangement;
+      const box = panel.getBoundingClientRect();
+      const [roomWidth, roomHeight] = arrangement === 'below'
+        ? [room.width, room.height - box.height - kPanelGapPx]
+        : [room.width - box.width - kPanelGapPx, room.height];
+      const fits = box.width <= room.width && box.height <= room.height && roomWidth > 0 && roomHeight > 0;
+      const size = fits ? screenSize(roomWidth, roomHeight, ratio, text) : [0, 0];
+      if (!best || size[0] * size[1] > best.size[0] * best.size[1]) best = { arrangement, size };
+    }
+    stage.className = best.arrangement;
+    const [width, height] = best.size;
     screen.style.width = `${width}px`;
     screen.style.height = `${height}px`;
     grid.style.fontSize = `${width / kColumns / advancePerPx}px`;
@@ -88,7 +126,6 @@
     // Below 640x480 device px the show shrinks the picture to the size shown itself, by the rule
     // every display shrinks it by: the browser's own downscaling would drop lines one pixel wide.
     if (!canvas.hidden) {
-      const ratio = window.devicePixelRatio || 1;
       show?._intro_show_picture_at?.(Math.round(width * ratio), Math.round(height * ratio));
     }
   }
@@ -216,6 +253,8 @@
       announceRows(consoleRows.length);
       stopBlink();
       showPhase(canvas);
+      announce('The graphics show begins: about three and a half minutes of pictures. ' +
+        'Stop or Ctrl-C ends it.');
       return true;
     },
     closeDisplay() {
@@ -233,10 +272,51 @@
     showConsole,
   };
 
+  function announce(text) {
+    announcer.textContent = text;
+  }
+
+  // Inside a frame the page takes the focus only once the frame has it: focusing a control of a
+  // frame that has not would scroll the host page to the frame and take its keyboard.
+  function focusQuietly(button) {
+    if (!framed || document.hasFocus()) button.focus({ preventScroll: true });
+  }
+
+  // What keeps the show from playing, said in plain words on the poster in place of Play.
+  function showProblem(text) {
+    playing = false;
+    sleep = null;
+    stopBlink();
+    clock.stand();
+    stopButton.hidden = true;
+    ending.hidden = true;
+    posterNotice.hidden = true;
+    problem.textContent = text;
+    problem.hidden = false;
+    showPhase(poster);
+    announce(text);
+  }
+
+  // The show is WebAssembly, which a Content-Security-Policy may forbid the page to compile.
+  function webAssemblyProblem() {
+    if (typeof WebAssembly !== 'object') {
+      return 'This browser cannot run WebAssembly, which the intro is made of.';
+    }
+    try {
+      new WebAssembly.Module(Uint8Array.of(0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00));
+      return null;
+    } catch {
+      return 'The intro cannot start here: this site\'s Content-Security-Policy does not let the ' +
+        'page compile WebAssembly. It needs script-src \'wasm-unsafe-eval\' (with ' +
+        '\'unsafe-inline\' for its own script and style).';
+    }
+  }
+
   let show = null;
   let playing = false;
   function play() {
     root.removeAttribute('data-exit-code');
+    posterNotice.hidden = true;
     ending.hidden = true;
     stopButton.hidden = false;
     showConsole('', 1, 1);
@@ -246,6 +326,7 @@
     cursorLit = true;
     cursor.classList.remove('dark');
     showPhase(grid);
+    focusQuietly(stopButton);
     clock = makeClock();
     if (!document.hidden) clock.run();
     playing = true;
@@ -264,7 +345,12 @@
         root.dataset.exitCode = String(code);
         endingText.textContent = kEndings[code] ?? `The intro ended with exit code ${code}.`;
         ending.hidden = false;
-        again.focus();
+        layOut();
+        focusQuietly(again);
+        announce(endingText.textContent);
+      },
+      onAbort(what) {
+        showProblem(`The intro stopped with an error: ${what}`);
       },
     };
     createIntro(show);
@@ -286,10 +372,14 @@
 
   window.addEventListener('keydown', (event) => {
     const key = event.key.toLowerCase();
+    // Ctrl-C copies what is selected, and anything outside the show; while the show plays with
+    // nothing selected it is the terminal's break.
     if (event.ctrlKey && !event.altKey && !event.metaKey && key === 'c') {
+      if (!playing || !window.getSelection().isCollapsed) return;
       event.preventDefault();
       requestBreak();
-    } else if (!event.ctrlKey && !event.altKey && !event.metaKey && key === 'f') {
+    } else if (!event.ctrlKey && !event.altKey && !event.metaKey && key === 'f' &&
+      document.fullscreenEnabled) {
       event.preventDefault();
       toggleFullscreen();
     }
@@ -308,6 +398,11 @@
       startBlink();
     }
   });
+  // A click on the poster (in a frame, the click that gives it the focus) puts the focus on Play,
+  // as a page opened on the poster has it.
+  poster.addEventListener('click', () => {
+    if (!posterNotice.hidden) focusQuietly(playButton);
+  });
   playButton.addEventListener('click', play);
   stopButton.addEventListener('click', requestBreak);
   fullscreenButton.addEventListener('click', toggleFullscreen);
@@ -320,10 +415,17 @@
     layOut();
   });
 
-  if (parameters.has('play')) {
+  // The page's script runs: the message that stood for it gives way to the poster's notice.
+  problem.hidden = true;
+  fullscreenButton.hidden = !document.fullscreenEnabled;
+  const cannotPlay = webAssemblyProblem();
+  if (cannotPlay) {
+    showProblem(cannotPlay);
+  } else if (parameters.has('play')) {
     play();
   } else {
+    posterNotice.hidden = false;
     showPhase(poster);
-    playButton.focus();
+    focusQuietly(playButton);
   }
 })();

@@ -29,6 +29,7 @@
 #include "backends/posix/displays/terminal/terminal_sizing.h"
 #include "backends/shared/pacing/show_clock.h"
 #include "backends/shared/pacing/time_units.h"
+#include "machine/early_end.h"
 #include "machine/surface.h"
 
 namespace intro::terminal_display {
@@ -148,30 +149,41 @@ struct Choice {
 };
 
 // Asks the terminal and sizes the picture for `requested` (none made: the terminal's own
-// graphics); none when it shows nothing here.
+// graphics); none when it shows nothing here. A stop while the answers are awaited waits until
+// they are read; once continued the terminal is asked again, its size too.
 std::optional<Choice> Choose(std::optional<DisplayKind> requested) {
-  winsize size{};
-  ioctl(Descriptor(), TIOCGWINSZ, &size);
-  const WindowSize window{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
   if (requested && ProtocolOf(*requested).needs_utf8 &&
       !LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
     return std::nullopt;
   }
-  TerminalAnswers answers;
-  const std::string questions = TerminalQuestions(
-      requested, InMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY")),
-      window.width_px > 0 && window.height_px > 0);
-  if (!questions.empty()) {
-    const std::int64_t asked_ns = ShowClockNowNs();
-    display.output += questions;
-    WriteAllBefore(asked_ns + kAnswerTimeoutNs);
-    answers = AwaitAnswers(AnswerChannel{ShowClockNowNs, ReadUntil}, asked_ns, display.unread);
+  while (true) {
+    winsize size{};
+    ioctl(Descriptor(), TIOCGWINSZ, &size);
+    const WindowSize window{size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
+    TerminalAnswers answers;
+    const std::string questions = TerminalQuestions(
+        requested, InMultiplexer(std::getenv("TERM"), std::getenv("TMUX"), std::getenv("STY")),
+        window.width_px > 0 && window.height_px > 0);
+    if (!questions.empty()) {
+      // In the background the answers would go to the shell, and reading them stop the program.
+      if (!posix::TerminalInForeground()) return std::nullopt;
+      posix::DeferStops();
+      const std::int64_t asked_ns = ShowClockNowNs();
+      display.output += questions;
+      WriteAllBefore(asked_ns + kAnswerTimeoutNs);
+      answers = AwaitAnswers(AnswerChannel{ShowClockNowNs, ReadUntil}, asked_ns, display.unread);
+      if (posix::MakeDeferredStop()) {
+        display.output.clear();
+        display.output_written = 0;
+        continue;
+      }
+    }
+    const std::optional<DisplayKind> kind = requested ? requested : TerminalGraphics(answers);
+    if (!kind) return std::nullopt;
+    const std::optional<PictureSizing> sizing = SizePicture(*kind, window, answers);
+    if (!sizing) return std::nullopt;
+    return Choice{*kind, *sizing};
   }
-  const std::optional<DisplayKind> kind = requested ? requested : TerminalGraphics(answers);
-  if (!kind) return std::nullopt;
-  const std::optional<PictureSizing> sizing = SizePicture(*kind, window, answers);
-  if (!sizing) return std::nullopt;
-  return Choice{*kind, *sizing};
 }
 
 void OnResize(int) {
@@ -206,8 +218,14 @@ bool Open() {
   display = DisplayState{};
   display_fd = fd;
   posix::DiscardKeysTyped();
+  // A resize while the terminal is asked (a new terminal window settling on its size) is seen too.
+  resized = 0;
+  signal(SIGWINCH, OnResize);
   const std::optional<Choice> choice = Choose(requested.kind);
-  if (!choice) {
+  // A break during the detection leaves the report standing: the show ends as a break during the
+  // report ends it.
+  if (!choice || BreakRequested()) {
+    signal(SIGWINCH, SIG_DFL);
     close(fd);
     display_fd = -1;
     display = DisplayState{};
@@ -215,8 +233,6 @@ bool Open() {
   }
   shown_protocol = &ProtocolOf(choice->kind);
   StartOver(choice->kind, choice->sizing);
-  resized = 0;
-  signal(SIGWINCH, OnResize);
   return true;
 }
 
@@ -263,17 +279,22 @@ void Present() {
   WriteSome();
 }
 
-// The window was resized: the terminal is asked again (the largest sixel image may follow the
-// window), the picture sized anew and sent whole on a cleared screen, since terminals crop or
-// erase their images on a resize. A window too small for any picture keeps the size before.
-void Resize() {
+// The terminal asked again and the picture sized anew and sent whole on a cleared screen, after
+// `before` (what ends a frame cut short). A window too small for any picture keeps the size
+// before.
+void AskAgainAndStartOver(std::string_view before) {
   resized = 0;
-  const std::string cancel(display.output_written > 0 ? kCancelImage : "");
-  display.output = cancel;
+  display.output = before;
   display.output_written = 0;
   const DisplayKind kind = display.frames.kind;
   const std::optional<Choice> choice = Choose(kind);
   StartOver(kind, choice ? std::optional(choice->sizing) : std::nullopt);
+}
+
+// The window was resized: the terminal is asked again (the largest sixel image may follow the
+// window), since terminals crop or erase their images on a resize.
+void Resize() {
+  AskAgainAndStartOver(display.output_written > 0 ? kCancelImage : "");
 }
 
 // Writes what the terminal takes without waiting, reads its answers, and sends the changes that
@@ -326,10 +347,11 @@ void LeaveOnSignal() {
   errno = saved_errno;
 }
 
-// After a stop the shell has had the screen: what was left of a frame (cancelled at the stop) is
-// dropped, and the screen is cleared and sent whole again.
+// After a stop the shell has had the screen, and the window may have been resized meanwhile (its
+// signal then went to the shell): what was left of a frame (cancelled at the stop) is dropped, the
+// terminal asked again and the whole picture sent anew at the size that fits now.
 void TakeTerminalBack() {
-  StartOver(display.frames.kind, std::nullopt);
+  AskAgainAndStartOver("");
 }
 
 // The answers to the status requests arrive on the descriptor; the output waiting to be written
