@@ -22,6 +22,8 @@
 //   print     printed to PDF on A4: one page, the whole title card, the title, no control
 //   reach     axe-core in every state on a desktop and on phones, the prompt to turn an upright
 //             phone, and Ctrl-C copying what is selected
+//   video     intro-capture's webm of the palette flicker in both browsers (<video>, seek, canvas):
+//             within 1 of the stills
 //   realtime  one whole show on the real clock: its wall time against the timeline
 // Usage: node page_test.js MODE PAGE_HTML INTRO_CAPTURE WORK_DIR
 'use strict';
@@ -1231,10 +1233,86 @@ async function testReach() {
   }
 }
 
+// intro-capture's webm of a stretch of the palette flicker, played in each browser by a <video>
+// from a blob (same origin, so that the canvas reads back), sought to the middle of a refresh's
+// frame and drawn into a canvas of 640x480: every pixel within 1 of the still of that instant.
+// 4:2:0, even lossless, came back 12 off there (palette blue as (1,0,243)).
+async function testVideo() {
+  const kFromMs = 284700;  // on the 60 Hz grid: refresh 17082
+  const kToMs = 285120;
+  const kRefreshMs = 1000 / 60;
+  // The middle of the frames of refreshes 17082 + 6k, as whole ms: each still shows that refresh.
+  const instants = [0, 1, 2, 3, 4].map((k) => ({
+    stillMs: kFromMs + 100 * k + 8,
+    videoS: (100 * k + kRefreshMs / 2) / 1000,
+  }));
+  const outDir = path.join(workDir, 'capture');
+  const video = path.join(workDir, 'flicker.webm');
+  execFileSync(capturePath, ['--time', kStartTime, '--out', outDir, '--from', String(kFromMs),
+    '--to', String(kToMs), '--video', video,
+    ...instants.flatMap(({ stillMs }) => ['--still', String(stillMs)])]);
+  const server = await serve({
+    '/': { body: '<!doctype html><title>video</title><canvas width="640" height="480"></canvas>' },
+    '/flicker.webm': { body: fs.readFileSync(video), headers: { 'content-type': 'video/webm' } },
+  });
+  try {
+    await inBothBrowsers(async (browser) => {
+      const page = await browser.open(`${server.base}/`);
+      await page.evaluate(async () => {
+        const blob = await (await fetch('/flicker.webm')).blob();
+        const element = document.createElement('video');
+        element.muted = true;
+        element.src = URL.createObjectURL(blob);
+        document.body.append(element);
+        await new Promise((resolve, reject) => {
+          element.onloadeddata = resolve;
+          element.onerror = () => reject(new Error(`the video does not load: ${element.error?.message}`));
+        });
+        window.flicker = element;
+      });
+      for (const { stillMs, videoS } of instants) {
+        const shown = await page.evaluate(async (atS) => {
+          const element = window.flicker;
+          await new Promise((resolve) => {
+            element.onseeked = resolve;
+            element.currentTime = atS;
+          });
+          // Two frames of the page, so that the frame sought to is the one presented.
+          for (let frame = 0; frame < 2; ++frame) await new Promise(requestAnimationFrame);
+          const canvas = document.querySelector('canvas');
+          const context = canvas.getContext('2d', { willReadFrequently: true });
+          context.drawImage(element, 0, 0, 640, 480);
+          return [element.videoWidth, element.videoHeight,
+            Array.from(context.getImageData(0, 0, 640, 480).data)];
+        }, videoS);
+        const [width, height, rgba] = shown;
+        assert.deepEqual([width, height], [640, 480], `${browser.name}: the webm's size`);
+        const still = readIndexedPng(path.join(outDir, `still-${stillMs}.png`));
+        let worst = 0;
+        let beyondOne = 0;
+        for (let pixel = 0; pixel < 640 * 480; ++pixel) {
+          let distance = 0;
+          for (let channel = 0; channel < 3; ++channel) {
+            distance = Math.max(distance,
+              Math.abs(rgba[pixel * 4 + channel] - still.rgb[pixel * 3 + channel]));
+          }
+          worst = Math.max(worst, distance);
+          beyondOne += distance > 1 ? 1 : 0;
+        }
+        assert.equal(beyondOne, 0, `${browser.name} at ${stillMs} ms: ${beyondOne} pixels more ` +
+          `than 1 off the still, the worst by ${worst}`);
+        console.log(`${browser.name}: the webm at ${stillMs} ms is within ${worst} of the still`);
+      }
+    });
+  } finally {
+    await server.close();
+  }
+}
+
 const modes = {
   show: testShow, break: testBreak, layout: testLayout, motion: testMotion, hidden: testHidden,
   late: testLateTimers, quiet: testQuiet, firefox: testFirefox, realtime: testRealTime, guest: testGuest,
-  policies: testPolicies, print: testPrint, reach: testReach,
+  policies: testPolicies, print: testPrint, reach: testReach, video: testVideo,
 };
 if (!fs.existsSync(pagePath)) {
   console.error(`no web page at ${pagePath}: build it with scripts/build-web`);
