@@ -43,6 +43,11 @@ const std::set<std::string> kBackendHeaders = {"backends/backend.h",
                                                "backends/shared/pacing/time_units.h",
                                                "backends/shared/window_keys.h"};
 
+// What the Linux program's windows share, which they alone include.
+const std::set<std::string> kWindowCommonHeaders = {
+    "backends/posix/display.h", "backends/posix/displays/window_common/window_picture.h",
+    "backends/posix/displays/window_common/quiet_stderr.h"};
+
 // Windows' own headers, which only the Windows program's folder includes.
 const std::set<std::string> kWindowsHeaders = {"windows.h", "timeapi.h",         "mmsystem.h",
                                                "dwmapi.h",  "shellscalingapi.h", "winuser.h"};
@@ -93,6 +98,15 @@ const std::vector<FolderRule>& Rules() {
        false},
       // A display of the Linux program plugs into it through its seam.
       {"backends/*", Union(kBackendHeaders, {"backends/posix/display.h"}), {}, true},
+      // The Linux program's windows lay out and convert the picture alike.
+      {"backends/posix/displays/sdl_window",
+       Union(kBackendHeaders, kWindowCommonHeaders),
+       {},
+       true},
+      {"backends/posix/displays/wayland",
+       Union(kBackendHeaders, kWindowCommonHeaders),
+       {},
+       true},
       // The Windows program is a backend of its own, the only one that includes Windows' headers.
       {"backends/windows", kBackendHeaders, {}, true},
       // The capture tool draws the report's text screen with the show's own glyphs.

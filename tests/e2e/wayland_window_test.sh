@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # The window on a Wayland compositor with no X server in reach of the program (DISPLAY unset):
-# weston, on an X server of its own, with its desktop shell. The show from graphics start
-# (graphics_part) opens a window; F11 typed into it takes the whole 1330x1010 output, where the
-# picture stands twice over at 25,25; weston's screenshots at two moments well inside the title
-# card's pauses show exactly what the capture tool's stills of those moments show; Ctrl-C typed
-# into the window then breaks the show with exit code 255, the terminal cleared and its mode put
-# back. weston draws its pointer into its screenshots: the pointer is left in the output's
-# top-left corner, outside the picture.
+# weston, on an X server of its own, with its desktop shell, its output 1330x1010 device pixels at
+# SCALE device pixels to one of its own (1, or 2 as a desktop scaled to 200%). The show from
+# graphics start (graphics_part) opens a window, whose picture stands in whole device pixels (1x:
+# 640x480 with the margin for a panel and a title bar does not fit twice): weston's screenshot of a moment well inside the title card's pauses shows
+# exactly what the capture tool's still of that moment shows. F11 typed into it takes the whole
+# output, where the picture stands twice over at 25,25 device pixels, and a later moment is
+# compared so too; each picture pixel 2x2 device pixels, stretched by nothing. Ctrl-C typed into
+# the window then breaks the show with exit code 255, the terminal cleared and its mode put back.
+# weston draws its pointer into its screenshots: the pointer is left in the output's top-left
+# corner, outside the picture.
 # Usage: wayland_window_test.sh GRAPHICS_PART_PROGRAM INTRO_CAPTURE_PROGRAM
-#        COMPARE_WINDOW_SHOT_PROGRAM
+#        COMPARE_WINDOW_SHOT_PROGRAM SCALE
 source "$(dirname "$0")/e2e_lib.sh"
 graphics_part=$1
 intro_capture=$2
 compare_window_shot=$3
+scale=$4
 
 capture_show "$intro_capture"
 graphics_ms=$(call_ms 1 start)
@@ -25,7 +29,7 @@ runtime_dir=$work/runtime
 mkdir -m 700 "$runtime_dir" "$work/shots"
 need_tool weston weston
 XDG_RUNTIME_DIR=$runtime_dir weston --backend=x11-backend.so --use-pixman --debug \
-  --socket=intro-wayland --width=1330 --height=1010 \
+  --socket=intro-wayland --width=$((1330 / scale)) --height=$((1010 / scale)) --scale="$scale" \
   >"$work/weston.log" 2>&1 &
 weston_pid=$!
 trap 'kill "$weston_pid" 2>/dev/null || true; end_everything' EXIT
@@ -54,6 +58,18 @@ shows_black() {
 # The window covers the output's middle once it is up (black, above the centre line), and on the
 # whole screen the corner too, which shows the desktop's background before.
 wait_until 20 shows_black 665 300 || fail_with_state "no window on Wayland"
+
+# compare_moment INDEX LEFT TOP SCALE: weston's screenshot at the moment against its still.
+compare_moment() {
+  local name=${moment_names[$1]} ms=${moment_ms[$1]}
+  sleep_until_ms $((ms - graphics_ms))
+  weston_shot "$work/$name.ppm"
+  "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" "$2" "$3" "$4" ||
+    fail_with_state "the window on Wayland does not show the $name as it should"
+  echo "the window on Wayland shows the $name at $ms ms of the show (at ${4}x)"
+}
+compare_moment 0 find find 1
+
 # A key pressed before weston gave the new window the keyboard goes nowhere: F11 is pressed again
 # until it takes.
 for attempt in 1 2 3 4; do
@@ -61,16 +77,7 @@ for attempt in 1 2 3 4; do
   ! wait_until 2 shows_black 1329 1009 || break
   [ "$attempt" -lt 4 ] || fail_with_state "F11 did not take the whole screen"
 done
-
-for index in "${!moment_ms[@]}"; do
-  name=${moment_names[$index]}
-  ms=${moment_ms[$index]}
-  sleep_until_ms $((ms - graphics_ms))
-  weston_shot "$work/$name.ppm"
-  "$compare_window_shot" "$work/$name.ppm" "$capture_dir/still-$ms.png" 25 25 2 ||
-    fail_with_state "the window on Wayland does not show the $name as it should"
-  echo "the window on Wayland shows the $name at $ms ms of the show"
-done
+compare_moment 1 25 25 2
 
 # Taken before the key is sent: the program may end before xdotool does.
 end_requested_ms=$(ms_since_start)

@@ -65,9 +65,10 @@ contents)
     [ "$(dpkg-deb -f "$(deb "$package")" "$name")" = "$value" ] ||
       fail "$package's $name is not $value"
   done
-  # The show links SDL, X11, zlib, libpng (the window's icon) and the C and C++ runtimes, and
-  # nothing of the video libraries.
-  show_libraries=$(printf '%s\n' libc6 libgcc-s1 libpng16-16 libsdl2-2.0-0 libstdc++6 libx11-6 zlib1g)
+  # The show links SDL, X11, the Wayland client with libdecor and xkbcommon (its own Wayland
+  # window), zlib and the C and C++ runtimes, and nothing of the video libraries nor libpng.
+  show_libraries=$(printf '%s\n' libc6 libdecor-0-0 libgcc-s1 libsdl2-2.0-0 libstdc++6 \
+    libwayland-client0 libx11-6 libxkbcommon0 zlib1g)
   diff <(echo "$show_libraries") <(depended intro) ||
     fail "intro's Depends differs from the show's libraries (< expected, > Depends)"
   for library in libavcodec libavformat libavutil libpng16-16 libstdc++6; do

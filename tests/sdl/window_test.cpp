@@ -175,9 +175,9 @@ TEST(RealWindow, ShowsTheSurfaceScaledThroughThePaletteAndKeepsAWholeMultipleWhe
   EXPECT_EQ(shot.At(resized.left, resized.bottom + 50), black);
   EXPECT_EQ(shot.At(resized.right, resized.bottom), (Rgb{0xFF, 0xFF, 0xFF}));
 
-  // The show's icon, the package's 128x128 picture, and the desktop entry's name as its class.
+  // The show's icon, the package's 48x48 picture, and the desktop entry's name as its class.
   const std::string properties = Output("xprop -name intro _NET_WM_ICON WM_CLASS");
-  EXPECT_NE(properties.find("Icon (128 x 128)"), std::string::npos) << properties;
+  EXPECT_NE(properties.find("Icon (48 x 48)"), std::string::npos) << properties;
   EXPECT_NE(properties.find(R"(WM_CLASS(STRING) = "example.c_seed_cc0194fe.intro", )"
                             R"("example.c_seed_cc0194fe.intro")"),
             std::string::npos)

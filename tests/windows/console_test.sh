@@ -6,7 +6,7 @@
 # - close-show: the console closed 3 s into the graphics (graphics_part.exe): exit code 255 within
 #   a second, the window gone and the console cleared;
 # - session-end: the session ended (wineboot --end-session, which tells the window as Windows
-#   does) 3 s into the graphics: exit code 255 within a second;
+#   does) amid the growing of the centre line: exit code 255 within a second;
 # - file, pipe: standard output redirected to a file, or piped into a program that writes a file,
 #   the report shows in the console all the same and nothing reaches the file or the pipe; Ctrl-C
 #   amid the 6 s pause then ends it with exit code 255, "^C" on the console;
@@ -95,7 +95,8 @@ case $case_name in
   session-end)
     start_exe_in_pane graphics_part.exe
     find_show_window 640 480 0
-    sleep_until_ms 3000
+    # Amid the growing of the centre line, where the picture is shown at every 10 ms pause.
+    sleep_until_ms $((($(call_ms 2 start) + $(call_ms 2 end)) / 2 - $(call_ms 1 start)))
     end_requested_ms=$(ms_since_start)
     wineboot --end-session >"$work/wineboot.log" 2>&1 || true
     wait_for_exit 30

@@ -214,11 +214,16 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
       // Logoff or shutdown, which Windows tells a program with windows here rather than through
       // its console, ending it once this returns or a few seconds later: the show's thread ends
       // it with 255 meanwhile, as at a break, and leaves this thread to end with the process.
+      // Until then the show's thread may still have the picture shown, with a message sent here.
       if (wparam != FALSE) {
         session_ending = true;
         RequestBreak();
         WakeWait();
-        Sleep(INFINITE);
+        for (;;) {
+          MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
+          MSG sent;
+          PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
       }
       return 0;
     case kCloseWindowMessage:

@@ -8,8 +8,6 @@
 // the desktop entry's name as its class (X11) or app id (Wayland). Standard error is silenced
 // while the window is open: the show prints nothing, and the video libraries underneath may.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +22,8 @@
 #include "backends/posix/displays/sdl_window/window_icon.h"
 #include "backends/posix/displays/sdl_window/window_rules.h"
 #include "backends/posix/displays/sdl_window/x11_watch.h"
+#include "backends/posix/displays/window_common/quiet_stderr.h"
+#include "backends/posix/displays/window_common/window_picture.h"
 #include "backends/shared/pacing/show_clock.h"
 #include "backends/shared/pacing/time_units.h"
 #include "backends/shared/picture_layout.h"
@@ -33,6 +33,12 @@
 
 namespace intro::sdl {
 namespace {
+
+using posix::LayOutPicture;
+using posix::RestoreStandardError;
+using posix::ShownAreasOf;
+using posix::SilenceStandardError;
+using posix::WindowPicture;
 
 constexpr int kDefaultRefreshHz = 60;
 // How long a new window waits for the window manager to tell the size of its frame. Where no
@@ -47,13 +53,7 @@ constexpr int kWindowPreference = 10;
 constexpr std::int64_t kToggleSettleNs = 1000 * kNsPerMs;
 
 SDL_Window* window = nullptr;
-// Where each source column and row begins in the window's surface.
-PictureGrid grid{};
-// Where the picture is shrunk: the first source column (row) each shown column (row) of the
-// picture covers, from the picture's left (top) edge on, and one more entry where the last ends.
-bool shrunk = false;
-std::vector<int> shown_column_source;
-std::vector<int> shown_row_source;
+WindowPicture picture;
 // The size of the window's surface when the picture was last drawn on it whole.
 int laid_out_width_px = 0;
 int laid_out_height_px = 0;
@@ -65,29 +65,6 @@ int refresh_hz = kDefaultRefreshHz;
 // what was last reported.
 bool fullscreen_asked = false;
 std::int64_t fullscreen_asked_ns = 0;
-int saved_stderr = -1;
-
-// Without a copy of standard error to put back (no descriptor left for it), it is left alone:
-// silenced, it would stay so for the rest of the program.
-void SilenceStandardError() {
-  saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (saved_stderr < 0) return;
-  const int null_device = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null_device < 0 || dup2(null_device, STDERR_FILENO) < 0) {
-    if (null_device >= 0) close(null_device);
-    close(saved_stderr);
-    saved_stderr = -1;
-    return;
-  }
-  close(null_device);
-}
-
-void RestoreStandardError() {
-  if (saved_stderr < 0) return;
-  dup2(saved_stderr, STDERR_FILENO);
-  close(saved_stderr);
-  saved_stderr = -1;
-}
 
 // Drivers that show nothing to anybody count as no display, unless the user asked for one.
 bool InvisibleDriverChosenBySdl(const char* requested) {
@@ -167,18 +144,9 @@ bool Fullscreen() {
          SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
-// On the whole screen and in a window of any size the desktop or the user gives it, the picture
-// keeps square pixels of a whole size where 640x480 fits; a stretched picture would show some
-// pixels a device pixel wider than others.
 void LayOut(SDL_Surface* target) {
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  const PicturePlace place = PlacePicture(target->w, target->h, true);
-  grid = GridOf(place);
-  shrunk = Shrinks(place);
-  if (shrunk) {
-    shown_column_source = FirstSources(place.width_px, kSurfaceWidthPx);
-    shown_row_source = FirstSources(place.height_px, kSurfaceHeightPx);
-  }
+  picture = LayOutPicture(target->w, target->h);
   laid_out_width_px = target->w;
   laid_out_height_px = target->h;
 }
@@ -204,29 +172,7 @@ WindowPixel FromMappedColour(std::uint32_t mapped) {
   }
 }
 
-// Writes each shown pixel the rectangles reach in the colour that stands out where it lies.
-template <typename WindowPixel>
-void ConvertShrunk(SDL_Surface* target, const std::vector<SurfaceRect>& rects,
-                   const WindowPixel (&shown)[kPaletteEntries]) {
-  const ShownColourClasses classes = ClassesOf(ShownColours());
-  const std::uint8_t* pixels = Graphics().pixels.data();
-  auto* base = static_cast<std::uint8_t*>(target->pixels);
-  const int left_px = grid.column_start_px[0];
-  const int top_px = grid.row_start_px[0];
-  for (const SurfaceRect& rect : rects) {
-    const ShownArea area = ShrunkAreaOf(grid, rect);
-    for (int y = area.top_px - top_px; y < area.top_px - top_px + area.height_px; ++y) {
-      auto* row = reinterpret_cast<WindowPixel*>(base + (top_px + y) * target->pitch) + left_px;
-      for (int x = area.left_px - left_px; x < area.left_px - left_px + area.width_px; ++x) {
-        row[x] = shown[StandOutColour(pixels, kSurfaceWidthPx, shown_column_source,
-                                      shown_row_source, x, y, classes)];
-      }
-    }
-  }
-}
-
-// Writes each surface pixel of the rectangles into the window's surface as the block of window
-// pixels it covers, in the colour its palette entry shows.
+// Writes the rectangles into the window's surface, each palette entry in the colour it shows.
 template <typename WindowPixel>
 void Convert(SDL_Surface* target, const std::vector<SurfaceRect>& rects) {
   const auto colours = ShownColours();
@@ -235,32 +181,7 @@ void Convert(SDL_Surface* target, const std::vector<SurfaceRect>& rects) {
     shown[entry] = FromMappedColour<WindowPixel>(
         SDL_MapRGB(target->format, colours[entry].red, colours[entry].green, colours[entry].blue));
   }
-  if (shrunk) {
-    ConvertShrunk(target, rects, shown);
-    return;
-  }
-  const auto& column_start = grid.column_start_px;
-  const auto& row_start = grid.row_start_px;
-  const auto& pixels = Graphics().pixels;
-  auto* base = static_cast<std::uint8_t*>(target->pixels);
-  for (const SurfaceRect& rect : rects) {
-    const int left_px = column_start[rect.left_px];
-    const auto span_bytes =
-        static_cast<std::size_t>(column_start[rect.right_px] - left_px) * sizeof(WindowPixel);
-    for (int y = rect.top_px; y < rect.bottom_px; ++y) {
-      if (row_start[y] == row_start[y + 1]) continue;
-      std::uint8_t* first_row = base + row_start[y] * target->pitch;
-      auto* row = reinterpret_cast<WindowPixel*>(first_row);
-      const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kSurfaceWidthPx];
-      for (int x = rect.left_px; x < rect.right_px; ++x) {
-        std::fill(row + column_start[x], row + column_start[x + 1], shown[source[x]]);
-      }
-      for (int copy = row_start[y] + 1; copy < row_start[y + 1]; ++copy) {
-        std::memcpy(base + copy * target->pitch + left_px * sizeof(WindowPixel),
-                    first_row + left_px * sizeof(WindowPixel), span_bytes);
-      }
-    }
-  }
+  posix::Convert(picture, static_cast<std::uint8_t*>(target->pixels), target->pitch, rects, shown);
 }
 
 // Draws the changed tiles, or the whole picture on a new or resized surface, and sends them to the
@@ -297,12 +218,8 @@ void Present() {
     return;
   }
   std::vector<SDL_Rect> sent;
-  sent.reserve(rects.size());
-  for (const SurfaceRect& rect : rects) {
-    const ShownArea area = shrunk ? ShrunkAreaOf(grid, rect) : ShownAreaOf(grid, rect);
-    if (area.width_px > 0 && area.height_px > 0) {
-      sent.push_back(SDL_Rect{area.left_px, area.top_px, area.width_px, area.height_px});
-    }
+  for (const ShownArea& area : ShownAreasOf(picture, rects)) {
+    sent.push_back(SDL_Rect{area.left_px, area.top_px, area.width_px, area.height_px});
   }
   if (!sent.empty()) {
     SDL_UpdateWindowSurfaceRects(window, sent.data(), static_cast<int>(sent.size()));
