@@ -36,7 +36,9 @@ first_title_ms=$(($(call_ms 4 start) + 3000))
 moments=("$title_ms" "$caption_ms")
 place=(find find)
 scale=1
-program=("$graphics_part")
+# To the end of the first caption card, the 8th call.
+part=("$graphics_part" 8)
+program=("${part[@]}")
 case $terminal in
   big)
     need_tool xterm xterm
@@ -55,7 +57,7 @@ case $terminal in
     need_tool xterm xterm
     start_xvfb 1024x768x24
     terminal_command=("${xterm_command[@]}" -geometry 80x24+0+0 -e)
-    program=("$pty_relay" --hide-pixels -- "$graphics_part")
+    program=("$pty_relay" --hide-pixels -- "${part[@]}")
     moments=("$title_ms")
     place=(0 0)
     scale=1/3
@@ -70,7 +72,7 @@ case $terminal in
     start_xvfb 1400x1000x24
     export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
     terminal_command=(konsole --nofork -e)
-    [ "$terminal" = konsole-sixel ] && program=(env INTRO_DISPLAY=sixel "$graphics_part")
+    [ "$terminal" = konsole-sixel ] && program=(env INTRO_DISPLAY=sixel "${part[@]}")
     ;;
   kitty)
     need_tool kitty kitty

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Toggling the whole screen keeps the show's timeline: the show from graphics start to the end of
-# the title card (graphics_part, to call 4) plays twice at once, each in a window on an X server
-# of its own under openbox, one left alone and one toggled 100 times (F11, every 220 ms, from 1 s
-# after its window appears); the toggled one ends within 0.1 s of the other.
+# the title card (graphics_part) plays twice at once, each in a window on an X server of its own
+# under openbox, one left alone and one toggled 100 times (F11, every 220 ms, from 1 s after its
+# window appears); the toggled one ends within 0.1 s of the other.
 # Usage: toggle_timing_test.sh GRAPHICS_PART_PROGRAM
 source "$(dirname "$0")/e2e_lib.sh"
 graphics_part=$1
@@ -14,7 +14,7 @@ run_show() {
   mkdir -p "$work/$1"
   DISPLAY=$2 "$with_window_manager" bash -c '
     echo "${EPOCHREALTIME/./}" >"$0/start_us"
-    "$1" 4 </dev/null >/dev/null 2>&1
+    "$1" </dev/null >/dev/null 2>&1
     status=$?
     echo "${EPOCHREALTIME/./}" >"$0/end_us"
     echo "$status" >"$0/status"' "$work/$1" "$graphics_part" &

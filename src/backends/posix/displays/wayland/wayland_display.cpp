@@ -91,6 +91,9 @@ struct Window {
   int scale = 1;
   int shown_scale = 0;
   bool configured = false;
+  bool open = false;
+  // Set when libdecor cannot decorate the window here (the compositor lacks what it needs).
+  bool decor_failed = false;
   bool fullscreen_asked = false;
   // Set when the window needs drawing whole (resized, rescaled), and when a frame waits for a
   // buffer the compositor still holds.
@@ -321,8 +324,13 @@ const wl_registry_listener kRegistryListener = {.global = OnGlobal,
                                                 .global_remove = OnGlobalRemove};
 
 // libdecor's events.
+// While opening, the window is given up and SDL's tried; once open, the window is lost.
 void OnDecorError(libdecor*, libdecor_error, const char*) {
-  RequestWindowClose();
+  if (window.open) {
+    RequestWindowClose();
+  } else {
+    window.decor_failed = true;
+  }
 }
 // libdecor's interfaces end in entries kept for later versions, left empty.
 libdecor_interface DecorInterface() {
@@ -421,11 +429,12 @@ bool OpenWindow() {
   libdecor_frame_set_title(window.frame, "intro");
   libdecor_frame_set_min_content_size(window.frame, kSurfaceWidthPx / 4, kSurfaceHeightPx / 4);
   libdecor_frame_map(window.frame);
-  for (int waited_ms = 0; !window.configured && waited_ms < kFirstConfigureWaitMs;
+  for (int waited_ms = 0;
+       !window.configured && !window.decor_failed && waited_ms < kFirstConfigureWaitMs;
        waited_ms += 10) {
     if (libdecor_dispatch(window.decor, 10) < 0) return false;
   }
-  return window.configured;
+  return window.configured && !window.decor_failed;
 }
 
 bool Open() {
@@ -438,6 +447,7 @@ bool Open() {
     Close();
     return false;
   }
+  window.open = true;
   return true;
 }
 
