@@ -1322,6 +1322,31 @@ TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheR
   }
 }
 
+// A converter that keeps only frames keeps the whole stretch: ffmpeg, making 60 frames a
+// second of H.264 from each format, ends within a frame of the programme's end, though the
+// credits' last picture stands from 309.133 s on (the avi's conversion came out 2 s long, the
+// mp4's 10 s short, when the held picture was the last frame).
+TEST(CaptureVideoLength, AConvertedVideoKeepsTheWholeStretch) {
+  ASSERT_TRUE(VideoToolsInstalled());
+  constexpr double kFromS = 305;
+  for (const char* extension : {"avi", "mp4", "webm", "gif"}) {
+    const fs::path video = WorkRoot() / ("credits-end." + std::string(extension));
+    const Capture& capture =
+        CaptureOnce(std::string("credits-end-") + extension,
+                    {"--time", "12:34:56.78", "--from", "305000", "--video", video.string()});
+    ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+    const fs::path converted = video.string() + ".converted.mp4";
+    const fs::path errors = video.string() + ".converted.errors";
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -i " + ShellQuoted(video) +
+                           " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -r 60 " +
+                           ShellQuoted(converted) + " 2>" + ShellQuoted(errors))
+                              .c_str()),
+              0)
+        << ReadFile(errors);
+    EXPECT_NEAR(ProbeVideo(converted).DurationS(), kProgrammeS - kFromS, 1.0 / 60) << extension;
+  }
+}
+
 TEST(CaptureVideoLength, GraphicsOnlyBeginsWithTheCentreDotAtTheEndOfTheReport) {
   ASSERT_TRUE(VideoToolsInstalled());
   const fs::path video = WorkRoot() / "graphics.gif";
