@@ -867,6 +867,28 @@ TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
   }
 }
 
+// A signal while a video goes straight into a FIFO says that its reader has only part of it, and
+// leaves the FIFO as it was, nothing beside it.
+TEST(CaptureProgram, ASignalWhileWritingIntoAFifoSaysItIsWrittenInPart) {
+  const fs::path dir = WorkRoot() / "signal-fifo";
+  fs::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir / "show.webm").c_str(), 0644), 0);
+  const fs::path errors = WorkRoot() / "signal-fifo.errors";
+  const fs::path status = WorkRoot() / "signal-fifo.status";
+  const std::string script =
+      "cd " + ShellQuoted(dir) + " && { timeout 60 cat show.webm >/dev/null & " +
+      ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --time 12:34:56.78 --out ../signal-fifo-out " +
+      "--video show.webm 2>" + ShellQuoted(errors) +
+      " & capture=$!; sleep 2; kill -TERM $capture; " + "wait $capture; echo $? >" +
+      ShellQuoted(status) + "; wait; }";
+  ASSERT_EQ(std::system(("sh -c " + ShellQuoted(script) + " </dev/null").c_str()), 0);
+  EXPECT_EQ(ReadFile(status), "143\n");
+  EXPECT_EQ(ReadFile(errors),
+            "intro-capture: terminated (SIGTERM); show.webm is written only in part\n");
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"show.webm"}));
+  EXPECT_TRUE(fs::is_fifo(dir / "show.webm"));
+}
+
 // A video written over an existing file replaces it only once complete.
 TEST(CaptureProgram, AVideoReplacesAnExistingFileOnceComplete) {
   const fs::path dir = WorkRoot() / "replaced";
