@@ -149,6 +149,15 @@ TEST(CaptureArguments, TheLowestRateAndTheEarliestTimeAreAccepted) {
   EXPECT_EQ(std::get<CaptureOptions>(parsed).start_time->hours, 0);
 }
 
+TEST(CaptureArguments, ATimeWithoutHundredthsHasHundredthsZero) {
+  const auto parsed = Parse({"--time", "23:59:58"});
+  ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed))
+      << std::get<UsageError>(parsed).message;
+  const TimeOfDay& time = *std::get<CaptureOptions>(parsed).start_time;
+  EXPECT_EQ(std::vector<int>({time.hours, time.minutes, time.seconds, time.hundredths}),
+            std::vector<int>({23, 59, 58, 0}));
+}
+
 TEST(CaptureArguments, HelpComesBeforeVersionAndBothBeforeACapture) {
   const std::vector<std::pair<std::vector<std::string_view>, Action>> cases{
       {{"--help"}, Action::kHelp},
@@ -180,7 +189,9 @@ const std::vector<BadUsage>& BadUsages() {
       {{"--time", "12:60:00.00"}, "--time"},
       {{"--time", "12:00:60.00"}, "--time"},
       {{"--time", "1:00:00.00"}, "--time"},
-      {{"--time", "12:00:00"}, "--time"},
+      {{"--time", "12:00:00."}, "--time"},
+      {{"--time", "12:00:00.5"}, "--time"},
+      {{"--time", "12:00:0"}, "--time"},
       {{"--time", "12:00:00.0a"}, "--time"},
       {{"--time", "12-00-00.00"}, "--time"},
       {{"--fps"}, "--fps"},
