@@ -149,6 +149,15 @@ TEST(CaptureArguments, TheLowestRateAndTheEarliestTimeAreAccepted) {
   EXPECT_EQ(std::get<CaptureOptions>(parsed).start_time->hours, 0);
 }
 
+TEST(CaptureArguments, ATimeWithoutHundredthsHasHundredthsZero) {
+  const auto parsed = Parse({"--time", "23:59:58"});
+  ASSERT_TRUE(std::holds_alternative<CaptureOptions>(parsed))
+      << std::get<UsageError>(parsed).message;
+  const TimeOfDay& time = *std::get<CaptureOptions>(parsed).start_time;
+  EXPECT_EQ(std::vector<int>({time.hours, time.minutes, time.seconds, time.hundredths}),
+            std::vector<int>({23, 59, 58, 0}));
+}
+
 TEST(CaptureArguments, HelpComesBeforeVersionAndBothBeforeACapture) {
   const std::vector<std::pair<std::vector<std::string_view>, Action>> cases{
       {{"--help"}, Action::kHelp},
@@ -180,7 +189,9 @@ const std::vector<BadUsage>& BadUsages() {
       {{"--time", "12:60:00.00"}, "--time"},
       {{"--time", "12:00:60.00"}, "--time"},
       {{"--time", "1:00:00.00"}, "--time"},
-      {{"--time", "12:00:00"}, "--time"},
+      {{"--time", "12:00:00."}, "--time"},
+      {{"--time", "12:00:00.5"}, "--time"},
+      {{"--time", "12:00:0"}, "--time"},
       {{"--time", "12:00:00.0a"}, "--time"},
       {{"--time", "12-00-00.00"}, "--time"},
       {{"--fps"}, "--fps"},
@@ -867,6 +878,28 @@ TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
   }
 }
 
+// A signal while a video goes straight into a FIFO says that its reader has only part of it, and
+// leaves the FIFO as it was, nothing beside it.
+TEST(CaptureProgram, ASignalWhileWritingIntoAFifoSaysItIsWrittenInPart) {
+  const fs::path dir = WorkRoot() / "signal-fifo";
+  fs::create_directories(dir);
+  ASSERT_EQ(mkfifo((dir / "show.webm").c_str(), 0644), 0);
+  const fs::path errors = WorkRoot() / "signal-fifo.errors";
+  const fs::path status = WorkRoot() / "signal-fifo.status";
+  const std::string script =
+      "cd " + ShellQuoted(dir) + " && { timeout 60 cat show.webm >/dev/null & " +
+      ShellQuoted(INTRO_CAPTURE_PROGRAM) + " --time 12:34:56.78 --out ../signal-fifo-out " +
+      "--video show.webm 2>" + ShellQuoted(errors) +
+      " & capture=$!; sleep 2; kill -TERM $capture; " + "wait $capture; echo $? >" +
+      ShellQuoted(status) + "; wait; }";
+  ASSERT_EQ(std::system(("sh -c " + ShellQuoted(script) + " </dev/null").c_str()), 0);
+  EXPECT_EQ(ReadFile(status), "143\n");
+  EXPECT_EQ(ReadFile(errors),
+            "intro-capture: terminated (SIGTERM); show.webm is written only in part\n");
+  EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"show.webm"}));
+  EXPECT_TRUE(fs::is_fifo(dir / "show.webm"));
+}
+
 // A video written over an existing file replaces it only once complete.
 TEST(CaptureProgram, AVideoReplacesAnExistingFileOnceComplete) {
   const fs::path dir = WorkRoot() / "replaced";
@@ -1319,6 +1352,31 @@ TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheR
   EXPECT_LT(probed.frame_s.size(), static_cast<std::size_t>(kProgrammeS * kRefreshHz / 2));
   for (const double frame_s : probed.frame_s) {
     EXPECT_NEAR(frame_s * kRefreshHz, std::round(frame_s * kRefreshHz), 0.001) << frame_s;
+  }
+}
+
+// A converter that keeps only frames keeps the whole stretch: ffmpeg, making 60 frames a
+// second of H.264 from each format, ends within a frame of the programme's end, though the
+// credits' last picture stands from 309.133 s on (the avi's conversion came out 2 s long, the
+// mp4's 10 s short, when the held picture was the last frame).
+TEST(CaptureVideoLength, AConvertedVideoKeepsTheWholeStretch) {
+  ASSERT_TRUE(VideoToolsInstalled());
+  constexpr double kFromS = 305;
+  for (const char* extension : {"avi", "mp4", "webm", "gif"}) {
+    const fs::path video = WorkRoot() / ("credits-end." + std::string(extension));
+    const Capture& capture =
+        CaptureOnce(std::string("credits-end-") + extension,
+                    {"--time", "12:34:56.78", "--from", "305000", "--video", video.string()});
+    ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+    const fs::path converted = video.string() + ".converted.mp4";
+    const fs::path errors = video.string() + ".converted.errors";
+    ASSERT_EQ(std::system(("ffmpeg -v error -nostdin -y -i " + ShellQuoted(video) +
+                           " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -r 60 " +
+                           ShellQuoted(converted) + " 2>" + ShellQuoted(errors))
+                              .c_str()),
+              0)
+        << ReadFile(errors);
+    EXPECT_NEAR(ProbeVideo(converted).DurationS(), kProgrammeS - kFromS, 1.0 / 60) << extension;
   }
 }
 

@@ -69,16 +69,17 @@ std::optional<std::int64_t> ParseInstant(std::string_view text) {
   return *ms * kNsPerMs + us * kNsPerUs;
 }
 
-// Exactly HH:MM:SS.hh, two digits each.
+// Exactly HH:MM:SS.hh or HH:MM:SS (hundredths 0), two digits each.
 std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
-  if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return {};
+  const bool with_hundredths = text.size() == 11 && text[8] == '.';
+  if ((text.size() != 8 && !with_hundredths) || text[2] != ':' || text[5] != ':') return {};
   const auto field = [text](std::size_t at, int highest) {
     return ParseWholeNumber(text.substr(at, 2), 0, highest);
   };
   const auto hours = field(0, 23);
   const auto minutes = field(3, 59);
   const auto seconds = field(6, 59);
-  const auto hundredths = field(9, 99);
+  const auto hundredths = with_hundredths ? field(9, 99) : std::optional<std::int64_t>{0};
   if (!hours || !minutes || !seconds || !hundredths) return {};
   return TimeOfDay{static_cast<int>(*hours), static_cast<int>(*minutes), static_cast<int>(*seconds),
                    static_cast<int>(*hundredths)};
@@ -215,7 +216,8 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
     } else if (option == "--time") {
       options.start_time = ParseTimeOfDay(value);
       if (!options.start_time) {
-        return BadValue(option, "a time of day HH:MM:SS.hh from 00:00:00.00 to 23:59:59.99", value);
+        return BadValue(option, "a time of day HH:MM:SS[.hh] from 00:00:00.00 to 23:59:59.99",
+                        value);
       }
     } else if (option == "--fps") {
       const auto refresh_hz = ParseWholeNumber(value, kLowestRefreshHz, kHighestRefreshHz);

@@ -9,12 +9,15 @@
 #   hardening     hardening-check on both programs; the only unchecked calls in intro are those
 #                 debian/intro.lintian-overrides explains
 #   metadata      the desktop entry and the AppStream metadata validate, the entry's Exec and Icon
-#                 name a program and icons of every size that the package installs
+#                 name a program and icons of every size that the package installs, the newest
+#                 release listed is the changelog's newest entry
 #   manuals       both manual pages render without a warning and within 80 columns, and each
 #                 names the very options its program's --help names
 #   install       the programs run from a scratch root the packages are unpacked into
-#   reproducible  a second build, from a copy of the project in another folder, gives the same
-#                 packages byte for byte
+#   reproducible  a rebuild of the source package in another folder, on other cores kept busy, in
+#                 another locale, umask and time zone, gives the same packages byte for byte
+#   clean-root    the source package builds in a bare Debian 12 root with only its Build-Depends,
+#                 its unit tests all run, when scripts/fresh-root has made that root here
 #   autopkgtest   debian/tests run by autopkgtest on the packages, on this machine (its null
 #                 runner installs the packages here): only in CI, whose machine is thrown away
 # Usage: check_package.sh CHECK DIR, DIR holding the packages, as scripts/package BUILD_DIR makes
@@ -108,6 +111,11 @@ metadata)
   [ "$(key Terminal)" = true ] || fail "the entry does not open a terminal"
   [ "$(key Exec)" = /usr/games/intro ] && [ -x "$root$(key Exec)" ] ||
     fail "Exec=$(key Exec) is not the package's /usr/games/intro"
+  # The newest release the catalogue lists is the changelog's newest entry, on its day.
+  release=$(grep -o '<release [^>]*>' "$root"/usr/share/metainfo/*.metainfo.xml | head -n 1)
+  changelog_day=$(date -u -d "$(dpkg-parsechangelog -l "$project/debian/changelog" -S Date)" +%F)
+  [ "$release" = "<release version=\"$version\" date=\"$changelog_day\"/>" ] ||
+    fail "the metainfo's newest release is $release, the changelog's $version of $changelog_day"
   for size_px in 48 128 256; do
     icon="$root/usr/share/icons/hicolor/${size_px}x$size_px/apps/$(key Icon).png"
     [ -f "$icon" ] || fail "no $size_px px icon named $(key Icon)"
@@ -148,17 +156,68 @@ install)
   [ "$(wc -l <"$root/capture/report.txt")" = 25 ] || fail "the capture wrote no 25-line report"
   ;;
 reproducible)
-  # Another folder, of another length, for the copy the build works in.
-  elsewhere="$root/another/folder"
-  "$project/scripts/package" "$elsewhere" >/dev/null || fail "the second build failed"
+  # A rebuild of the source package as anyone would make it (dpkg-source -x, dpkg-buildpackage),
+  # in another folder, of another length, under other conditions: on at most two cores, each kept
+  # busy by two loops meanwhile, in another locale, umask and time zone.
+  elsewhere="$root/another/folder/of/another/length"
+  mkdir -p "$elsewhere"
+  cp "$dir/intro_$version.dsc" "$dir"/intro_"$version".tar.* "$elsewhere/"
+  allowed=()
+  IFS=, read -ra ranges < <(sed -n 's/^Cpus_allowed_list:\s*//p' /proc/self/status)
+  for range in "${ranges[@]}"; do
+    for ((core = ${range%-*}; core <= ${range#*-}; core++)); do allowed+=("$core"); done
+  done
+  cores=("${allowed[@]: -2}")
+  loops=()
+  trap 'kill "${loops[@]}" 2>/dev/null || true; rm -rf "$root"' EXIT
+  for core in "${cores[@]}" "${cores[@]}"; do
+    taskset -c "$core" bash -c 'while :; do :; done' &
+    loops+=($!)
+  done
+  locale=C
+  [ "$(locale charmap 2>/dev/null)" != UTF-8 ] && locale=C.UTF-8
+  [ "$(umask)" = 0022 ] && mask=0007 || mask=0022
+  core_list=$(IFS=,; echo "${cores[*]}")
+  echo "the rebuild: cores $core_list, LC_ALL=$locale, umask $mask, TZ=XYZ-13:45, in $elsewhere"
+  (cd "$elsewhere" && umask "$mask" && dpkg-source -x "intro_$version.dsc" source >/dev/null &&
+    cd source && env -u SOURCE_DATE_EPOCH LC_ALL=$locale TZ=XYZ-13:45 taskset -c "$core_list" \
+    dpkg-buildpackage -us -uc -b -j"${#cores[@]}" >../build.log 2>&1) ||
+    fail "the rebuild failed: $(tail -n 30 "$elsewhere/build.log")"
+  kill "${loops[@]}"
   for built in "$dir"/*.deb; do
-    again="$elsewhere/debian/$(basename "$built")"
-    [ -f "$again" ] || fail "the second build made no $(basename "$built")"
+    again="$elsewhere/$(basename "$built")"
+    [ -f "$again" ] || fail "the rebuild made no $(basename "$built")"
     cmp -s "$built" "$again" || {
       diff <(dpkg-deb -c "$built") <(dpkg-deb -c "$again") >&2 || true
-      fail "$(basename "$built") differs between builds in two folders"
+      fail "$(basename "$built") differs between the build and the rebuild of its source"
     }
   done
+  echo "every .deb, the -dbgsym ones included, is the same in the rebuild"
+  ;;
+clean-root)
+  # The source package in a bare Debian 12 root with its Build-Depends alone, its unit tests run
+  # (video tests included, none skipped); the root is the one scripts/fresh-root keeps.
+  base="${INTRO_FRESH_ROOT:-/var/cache/intro/bookworm}"
+  if [ ! -f "$base/.intro-complete" ] || { [ "$(id -u)" != 0 ] && ! sudo -n true 2>/dev/null; }; then
+    echo "check_package clean-root: skipped: no bare root made by scripts/fresh-root --make in" \
+      "$base, or no root rights to enter it"
+    exit 77
+  fi
+  work="$root/clean-root"
+  mkdir "$work"
+  cp "$dir/intro_$version.dsc" "$dir"/intro_"$version".tar.* "$work/"
+  "$project/scripts/fresh-root" "$work" bash -c '
+    set -e
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends dpkg-dev >/dev/null
+    dpkg-source -x ./*.dsc source >/dev/null
+    cd source
+    apt-get build-dep -y -qq --no-install-recommends . >/dev/null
+    dpkg-buildpackage -us -uc -b >../build.log 2>&1' ||
+    fail "the source package did not build in the bare root: $(tail -n 40 "$work/build.log" 2>/dev/null)"
+  grep -E '^[0-9]+% tests passed' "$work/build.log" || fail "no unit tests ran in the build"
+  skipped=$(grep -E '\(Skipped\)$' "$work/build.log" || true)
+  [ -z "$skipped" ] || fail "tests skipped in the bare root: $skipped"
   ;;
 autopkgtest)
   if [ "${CI:-}" != true ]; then

@@ -165,9 +165,9 @@ enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
 struct Answers {
   bool kitty = false;
   bool sixel = true;
-  // The first detection's answers (kitty query, device attributes) come this late, as at a slow
-  // moment of the link; later ones at once.
-  std::int64_t first_detection_late_ns = 0;
+  // Each detection's answers (kitty query, device attributes) come this late, the first first, as
+  // at slow moments of the link; those past the list at once.
+  std::vector<std::int64_t> detection_late_ns = {};
   // Status requests: answered this late, in two pieces this far apart; none: never answered.
   std::optional<std::int64_t> status_late_ns = 0;
   std::int64_t status_split_ns = 0;
@@ -276,7 +276,8 @@ class Session {
   }
 
   std::int64_t DetectionLateNs() const {
-    return detections_ == 0 ? setup_.answers.first_detection_late_ns : 0;
+    const auto& late_ns = setup_.answers.detection_late_ns;
+    return static_cast<std::size_t>(detections_) < late_ns.size() ? late_ns[detections_] : 0;
   }
 
   std::int64_t ArrivalOf(std::size_t place) const {
@@ -574,7 +575,7 @@ TEST(TerminalDisplayDetection, AStopOrABreakDuringItLetsNoAnswerReachTheShell) {
   };
   {
     SessionSetup setup{
-        .answers = {.first_detection_late_ns = 1500 * kNsPerMs}, .changes = 5, .listen_ms = 2000};
+        .answers = {.detection_late_ns = {1500 * kNsPerMs}}, .changes = 5, .listen_ms = 2000};
     Session session(setup);
     ASSERT_TRUE(session.RunUntil(questions_asked(session)));
     session.RunFor(200 * kNsPerMs);
@@ -593,7 +594,7 @@ TEST(TerminalDisplayDetection, AStopOrABreakDuringItLetsNoAnswerReachTheShell) {
   }
   // Late, within the wait and past it.
   for (const std::int64_t late_ms : {600, 1500}) {
-    SessionSetup setup{.answers = {.first_detection_late_ns = late_ms * kNsPerMs},
+    SessionSetup setup{.answers = {.detection_late_ns = {late_ms * kNsPerMs}},
                        .ending = Ending::kBreak,
                        .listen_ms = 2000};
     Session session(setup);
@@ -614,8 +615,12 @@ TEST(TerminalDisplayDetection, AStopOrABreakDuringItLetsNoAnswerReachTheShell) {
 // The window resized while the program is stopped (its signal goes to the shell then): after fg
 // the terminal is asked again and the next frame is the whole picture at the size that fits now,
 // 1/2 in 60x30 cells of 8x15 pixels (the last row kept free), after 1x in 100x40 cells of 8x16.
-TEST(TerminalDisplayAfterAStop, StartsAfreshAtTheSizeThatFitsNow) {
-  SessionSetup setup{.changes = 1000, .ending = Ending::kBreak};
+// A stop while the terminal is asked again waits for its answers as at the start.
+TEST(TerminalDisplayAfterAStop, StartsAfreshAtTheSizeThatFitsNowAndAsksWithStopsHeld) {
+  SessionSetup setup{.answers = {.detection_late_ns = {0, 0, 1500 * kNsPerMs}},
+                     .changes = 1000,
+                     .ending = Ending::kBreak,
+                     .listen_ms = 2000};
   Session session(setup);
   ASSERT_TRUE(session.RunUntil([&] { return session.frame_starts().size() >= 3; }));
   EXPECT_EQ(FirstImageSize(session.output(), 0), "640x480");
@@ -631,6 +636,23 @@ TEST(TerminalDisplayAfterAStop, StartsAfreshAtTheSizeThatFitsNow) {
   }));
   EXPECT_EQ(FirstImageSize(session.output(), session.output().find(kDisplayStart, stopped_at)),
             "320x240");
+
+  // Stopped again while the terminal is asked again after fg, its answers 1.5 s late this time:
+  // none reaches the shell, and after fg the show goes on.
+  session.Type("\x1a");
+  ASSERT_TRUE(session.RunUntil([&] { return session.StoppedAndRead(2); }));
+  session.Continue();
+  const std::size_t asked_at = session.output().size();
+  ASSERT_TRUE(session.RunUntil([&] {
+    return session.output().find(kDeviceAttributesQuery, asked_at) != std::string::npos;
+  }));
+  session.RunFor(200 * kNsPerMs);
+  session.Type("\x1a");
+  ASSERT_TRUE(session.RunUntil([&] { return session.StoppedAndRead(3); }));
+  EXPECT_EQ(session.typed().back(), "") << "the shell read the terminal's answers as keys";
+  const std::size_t frames = session.frame_starts().size();
+  session.Continue();
+  ASSERT_TRUE(session.RunUntil([&] { return session.frame_starts().size() >= frames + 2; }));
   session.Type("\x03");
   ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); }));
   EXPECT_EQ(ExitCode(*session.status()), 255);
@@ -639,7 +661,7 @@ TEST(TerminalDisplayAfterAStop, StartsAfreshAtTheSizeThatFitsNow) {
 // The window resized while the terminal is asked at the start (a new terminal window settling on
 // its size): the picture is sized again at once, 1/2 in 60x30 cells of 8x15 pixels.
 TEST(TerminalDisplayResize, DuringTheDetectionIsSeen) {
-  SessionSetup setup{.answers = {.first_detection_late_ns = 300 * kNsPerMs},
+  SessionSetup setup{.answers = {.detection_late_ns = {300 * kNsPerMs}},
                      .changes = 1000,
                      .ending = Ending::kBreak};
   Session session(setup);

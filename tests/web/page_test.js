@@ -500,7 +500,9 @@ async function testBreak() {
 // that depends on the fonts (a range here), the screen still takes the window's whole height.
 // Below 640x480 device px the canvas has the size shown, drawn by the show's own shrink rule,
 // which keeps what is one pixel wide: the centre dot as graphics start and the title card's two
-// lines across the picture, each on one full row. In every phase, the poster and the end too, no
+// lines across the picture, each on one full row; the line snakes, drawn bit by bit, are what the
+// whole picture drawn again at once shows (a shrunk pixel depends on the pixels about it, so a
+// change redraws the pixels next to it too). In every phase, the poster and the end too, no
 // notice or control covers the screen or leaves the window (screenshots of a 640x360 phone in
 // the test's folder). Fullscreen from F and from the button, which stays to leave it.
 async function testLayout() {
@@ -594,6 +596,24 @@ async function testLayout() {
         const title = await page.evaluate(canvasLines);
         assert.equal(title.fullRows, 2, `${what}: the title card's lines across the picture`);
         await expectPlaced(page, 'title-card');
+        await page.clock.runFor(231000 - 125000);
+        const canvasPixels = () => {
+          const canvas = document.getElementById('picture');
+          return Array.from(
+            canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+        };
+        const drawn = await page.evaluate(canvasPixels);
+        // Another size and back: the whole picture drawn again.
+        const viewport = { width: layoutCase.window[0], height: layoutCase.window[1] };
+        const canvasIs = ([width, same]) =>
+          (document.getElementById('picture').width === width) === same;
+        await page.setViewportSize({ width: viewport.width - 40, height: viewport.height - 40 });
+        await page.waitForFunction(canvasIs, [canvasSize[0], false], { timeout: 5000 });
+        await page.setViewportSize(viewport);
+        await page.waitForFunction(canvasIs, [canvasSize[0], true], { timeout: 5000 });
+        const redrawn = await page.evaluate(canvasPixels);
+        const differing = drawn.filter((byte, at) => byte !== redrawn[at]).length;
+        assert.equal(differing, 0, `${what}: the line snakes drawn bit by bit differ from them drawn whole`);
       }
       await page.keyboard.press('Control+c');
       await expectPlaced(page, 'ended');

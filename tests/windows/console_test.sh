@@ -83,7 +83,7 @@ case $case_name in
       "the console as before: $(cat after.txt)"
     ;;
   close-show)
-    start_exe_in_pane graphics_part.exe
+    start_exe_in_pane graphics_part.exe "$title_card_call"
     find_show_window 640 480 0
     sleep_until_ms 3000
     close_console graphics_part.exe
@@ -93,7 +93,7 @@ case $case_name in
     echo "exit 255 $closed_after_ms ms after the console's close in the show"
     ;;
   session-end)
-    start_exe_in_pane graphics_part.exe
+    start_exe_in_pane graphics_part.exe "$title_card_call"
     find_show_window 640 480 0
     # Amid the growing of the centre line, where the picture is shown at every 10 ms pause.
     sleep_until_ms $((($(call_ms 2 start) + $(call_ms 2 end)) / 2 - $(call_ms 1 start)))
@@ -123,7 +123,8 @@ case $case_name in
     ;;
   detached)
     start_in_pane "$display" bash -c \
-      'stty -echo && wine console_probe.exe detached out.txt graphics_part.exe >probe.txt'
+      'stty -echo && wine console_probe.exe detached out.txt "graphics_part.exe $0" >probe.txt' \
+      "$title_card_call"
     find_show_window 640 480 0
     wait_for_exit 60
     said=$(tr -d '\r' <probe.txt)

@@ -8,10 +8,10 @@
 # Usage: show_end_test.sh WINE_PREFIX_TEMPLATE BUILD_WINDOWS_DIR INTRO_CAPTURE_PROGRAM
 #        SEND_WINDOW_CLOSE_PROGRAM report-break|close|window-break
 ending=$5
-program=$2/graphics_part.exe
-[ "$ending" = report-break ] && program=$2/intro.exe
+program=("$2/graphics_part.exe")
+[ "$ending" = report-break ] && program=("$2/intro.exe")
 # Not built here (scripts/build-windows builds it): nothing to test.
-[ -f "$program" ] || exit 77
+[ -f "${program[0]}" ] || exit 77
 source "$(dirname "$0")/../e2e/e2e_lib.sh"
 need_tool wine wine
 source "$(dirname "$0")/wine_lib.sh"
@@ -21,7 +21,8 @@ send_window_close=$4
 capture_show "$intro_capture"
 start_xvfb 1280x1024x24
 start_wine_server
-start_exe_in_pane "$program"
+[ "$ending" = report-break ] || program+=("$title_card_call")
+start_exe_in_pane "${program[@]}"
 
 if [ "$ending" = report-break ]; then
   spinner_wait_start_ms=$(report_pause_ms 3 start)

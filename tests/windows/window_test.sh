@@ -25,7 +25,7 @@ capture_show "$intro_capture" --still "${moment_ms[0]}" --still "${moment_ms[1]}
 
 start_xvfb 1920x1080x24
 start_wine_server
-start_exe_in_pane "$graphics_part"
+start_exe_in_pane "$graphics_part" "$title_card_call"
 find_show_window 1280 960 0
 [ "$window_left" = 320 ] ||
   fail "the window's inside should be centred across the 1920x1080 screen, not at $window_left"

@@ -29,6 +29,10 @@ start_wine_server() {
   DISPLAY=$display wine cmd /c exit >/dev/null 2>&1 || fail "wine does not run"
 }
 
+# The graphics part's argument for the show from its graphics start to the end of the title card,
+# the fourth call of the programme.
+title_card_call=4
+
 # find_show_window WIDTH HEIGHT [FROM_MS]: waits for intro.exe's window, from FROM_MS after the
 # start (a little before the report ends when not given), its inside expected to be WIDTH x HEIGHT; sets `window_id` and where its inside stands on
 # the screen, `window_left` and `window_top`. Wine draws the frame itself (see
@@ -55,11 +59,11 @@ find_show_window() {
   window_top=$((top + height - border - $2))
 }
 
-# start_exe_in_pane EXE: runs the exe under wine in the test's 80x25 pane, with the test's X
+# start_exe_in_pane EXE [ARGUMENT]...: runs the exe under wine in the test's 80x25 pane, with the test's X
 # display. Wine shows the console in the terminal it was started from but leaves that terminal in
 # line mode with echo on: the Linux terminal itself would echo the keys typed (and Ctrl-C as
 # "^C"), which a Windows console never does for a program that reads no keys. The pane's echo is
 # turned off first, as a Windows console has it.
 start_exe_in_pane() {
-  start_in_pane "$display" bash -c 'stty -echo && exec wine "$0"' "$1"
+  start_in_pane "$display" bash -c 'stty -echo && exec wine "$0" "$@"' "$@"
 }
