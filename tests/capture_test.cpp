@@ -848,12 +848,12 @@ TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
     const fs::path target = dir / "show.mp4";
     std::ofstream(target) << "precious";
     const fs::path errors = dir.string() + ".errors";
+    const std::string out = (dir.string() + ".out");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(error_fd, STDERR_FILENO);
-      const std::string out = (dir.string() + ".out");
       execl(INTRO_CAPTURE_PROGRAM, INTRO_CAPTURE_PROGRAM, "--time", "12:34:56.78", "--out",
             out.c_str(), "--video", target.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -874,8 +874,18 @@ TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"show.mp4"})) << c.said;
     EXPECT_EQ(ReadFile(target), "precious") << c.said;
-    EXPECT_EQ(ReadFile(errors), "intro-capture: " + std::string(c.said) + "; " + target.string() +
-                                    " is not written\n");
+    // The stills are written beside the video as the show goes: one under way when the signal
+    // comes (how far the show has gone in the 200 ms depends on the machine's load) is removed
+    // and named too.
+    const std::string said = ReadFile(errors);
+    const std::string video_said =
+        "intro-capture: " + std::string(c.said) + "; " + target.string() + " is not written";
+    ASSERT_TRUE(said.starts_with(video_said)) << said;
+    const std::string rest = said.substr(video_said.size());
+    EXPECT_TRUE(rest == "\n" ||
+                (rest.starts_with("; " + out + "/scene-") &&
+                 rest.ends_with(".png is not written\n") && rest.find(';', 1) == std::string::npos))
+        << said;
   }
 }
 
