@@ -73,18 +73,25 @@ TEST(CommandLineTexts, HelpNamesItsOptionsAndVersionTheProgram) {
   EXPECT_EQ(VersionText(), "intro " INTRO_VERSION "\n");
 }
 
-// intro.exe's help fits an 80-column console without a wrap, names what a Windows user can do
+// Each help fits an 80-column terminal or console without a wrap.
+TEST(CommandLineTexts, EveryHelpLineFitsEightyColumns) {
+  for (const CommandLineHost host : {CommandLineHost::kPosix, CommandLineHost::kWindows}) {
+    const std::string help(HelpText(host));
+    std::size_t line_start = 0;
+    for (std::size_t line_end = help.find('\n'); line_end != std::string::npos;
+         line_start = line_end + 1, line_end = help.find('\n', line_start)) {
+      EXPECT_LE(line_end - line_start, 79u) << help.substr(line_start, line_end - line_start);
+    }
+  }
+}
+
+// intro.exe's help names what a Windows user can do
 // and what the exit codes mean, and nothing of the Linux program's (its terminal displays, its
 // display variable, its manual page).
 TEST(CommandLineTexts, WindowsHelpIsWindowsOwn) {
   const std::string help(HelpText(CommandLineHost::kWindows));
   EXPECT_TRUE(help.starts_with("usage: intro.exe [--help | -h | /?] [--version]\n"));
   EXPECT_TRUE(help.ends_with("\n"));
-  std::size_t line_start = 0;
-  for (std::size_t line_end = help.find('\n'); line_end != std::string::npos;
-       line_start = line_end + 1, line_end = help.find('\n', line_start)) {
-    EXPECT_LE(line_end - line_start, 79u) << help.substr(line_start, line_end - line_start);
-  }
   for (const char* named :
        {"--help, -h, /?", "--version", "window", "console", "F11", "Alt+Enter", "Esc", "Ctrl+C",
         "closing the window or the console", "0 when", "1 when", "255 when"}) {

@@ -43,18 +43,19 @@ std::string_view HelpText(CommandLineHost host) {
   }
   return "usage: intro [--help] [--version]\n"
          "\n"
-         "Plays a self-running PC intro of about five and a half minutes: a mock start-up\n"
-         "report in this terminal, then a 640x480, 16-colour graphics show in a window, or in\n"
-         "the terminal when it shows sixel or kitty graphics. Other arguments are ignored.\n"
+         "Plays a self-running PC intro of about five and a half minutes: a mock\n"
+         "start-up report in this terminal, then a 640x480, 16-colour graphics show in a\n"
+         "window, or in the terminal when it shows sixel or kitty graphics. Other\n"
+         "arguments are ignored.\n"
          "\n"
          "  --help     show this help\n"
          "  --version  show the version\n"
          "\n"
-         "Keys: F11 or Alt+Enter switch the window to the whole screen and back, Esc leaves\n"
-         "the whole screen; Ctrl+C, in the terminal or the window, ends the show.\n"
+         "Keys: F11 or Alt+Enter switch the window to the whole screen and back, Esc\n"
+         "leaves the whole screen; Ctrl+C, in the terminal or the window, ends the show.\n"
          "INTRO_DISPLAY=window, sixel, kitty or blocks chooses the display.\n"
-         "Exit status: 0 when the whole programme played, 1 when graphics could not start,\n"
-         "255 on a break. More in the manual page: man 6demo intro\n";
+         "Exit status: 0 when the whole programme played, 1 when graphics could not\n"
+         "start, 255 on a break. More in the manual page: man 6demo intro\n";
 }
 
 std::string_view VersionText() {

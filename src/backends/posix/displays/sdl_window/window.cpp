@@ -48,8 +48,8 @@ constexpr std::int64_t kFrameWaitNs = 100 * kNsPerMs;
 // Tried before displays that show the graphics in the terminal.
 constexpr int kWindowPreference = 10;
 // For this long after a toggle, a state reported other than the one asked for is a late report
-// of an earlier toggle, which SDL then takes the window to hold: the state is asked for again.
-// Later, the desktop changed it itself (with a key of its own), and it stays.
+// of an earlier toggle; later, the desktop changed it itself (with a key of its own), and the
+// next toggle starts from there.
 constexpr std::int64_t kToggleSettleNs = 1000 * kNsPerMs;
 
 SDL_Window* window = nullptr;
@@ -287,12 +287,9 @@ bool ServiceEvents() {
           break;
       }
     }
-    if (Fullscreen() != fullscreen_asked) {
-      if (ShowClockNowNs() - fullscreen_asked_ns < kToggleSettleNs) {
-        SDL_SetWindowFullscreen(window, fullscreen_asked ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-      } else {
-        fullscreen_asked = Fullscreen();
-      }
+    if (Fullscreen() != fullscreen_asked &&
+        ShowClockNowNs() - fullscreen_asked_ns >= kToggleSettleNs) {
+      fullscreen_asked = Fullscreen();
     }
     if (redraw_whole) return true;
     if (exposed) {
