@@ -400,6 +400,28 @@ TEST(Session, ABreakOrAWindowCloseEndsTheShowAtItsNextPause) {
   }
 }
 
+// One that comes while a pause is under way ends the show as that pause ends: the show's last
+// pause (the credits' card) is followed by drawing alone, which would otherwise end it with code 0.
+TEST(Session, ABreakOrAWindowCloseDuringAPauseEndsTheShowAsThePauseEnds) {
+  for (const auto request : {RequestBreak, RequestWindowClose}) {
+    VirtualObserver observer;
+    observer.time_passes = [request](std::int64_t, std::int64_t, bool is_pause) {
+      if (is_pause) request();
+    };
+    StartVirtualGraphics({}, observer);
+    const std::int64_t pause_start_ns = VirtualNowNs();
+    int code = -1;
+    try {
+      Pause(50);
+    } catch (const VirtualExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, 255);
+    EXPECT_FALSE(Graphics().active);
+    EXPECT_EQ(VirtualNowNs() - pause_start_ns, 50'000'000);
+  }
+}
+
 TEST(TimeOfDay, TheVirtualClockRunsFromTheStartTimeAndWrapsAtMidnight) {
   StartVirtualMachine({.start_time = {23, 59, 59, 95}});
   Pause(40);
