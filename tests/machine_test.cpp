@@ -198,6 +198,9 @@ TEST(Palette, WritesBeyondTheLastEntryOrOfNegativeValuesAreIgnored) {
   EXPECT_EQ(ShownColours(), before);
   SetPalette(15, 4);
   EXPECT_EQ(ShownColours()[15], (Rgb{0xAA, 0x00, 0x00}));
+  // The last of the 64 colour values is still one.
+  SetPalette(14, 63);
+  EXPECT_EQ(ShownColours()[14], (Rgb{0xFF, 0xFF, 0xFF}));
 }
 
 TEST(Palette, ASecondWriteToAnEntryWaitsForTheNextRefresh) {
