@@ -34,12 +34,14 @@ struct Run {
 int main() {
   using intro::terminal_display::StartFrames;
   std::vector<Run> runs = {
-      {"sixel, 640x480, cells 6x13", StartFrames(DisplayKind::sixel, {PictureScale{1, 1}, 6, 13})},
-      {"sixel, 1280x960, cells 8x16", StartFrames(DisplayKind::sixel, {PictureScale{2, 1}, 8, 16})},
-      {"sixel, 1/3, cells unknown", StartFrames(DisplayKind::sixel, {PictureScale{1, 3}, 0, 0})},
-      {"kitty, 640x480", StartFrames(DisplayKind::kitty, {PictureScale{1, 1}, 0, 0})},
-      {"blocks, 100x40 cells (1/7)", StartFrames(DisplayKind::blocks, {PictureScale{1, 7}, 1, 2})},
-      {"blocks, 80x25 cells (1/10)", StartFrames(DisplayKind::blocks, {PictureScale{1, 10}, 1, 2})},
+      {"sixel, 640x480, cells 6x13", StartFrames(DisplayKind::kSixel, {PictureScale{1, 1}, 6, 13})},
+      {"sixel, 1280x960, cells 8x16",
+       StartFrames(DisplayKind::kSixel, {PictureScale{2, 1}, 8, 16})},
+      {"sixel, 1/3, cells unknown", StartFrames(DisplayKind::kSixel, {PictureScale{1, 3}, 0, 0})},
+      {"kitty, 640x480", StartFrames(DisplayKind::kKitty, {PictureScale{1, 1}, 0, 0})},
+      {"blocks, 100x40 cells (1/7)", StartFrames(DisplayKind::kBlocks, {PictureScale{1, 7}, 1, 2})},
+      {"blocks, 80x25 cells (1/10)",
+       StartFrames(DisplayKind::kBlocks, {PictureScale{1, 10}, 1, 2})},
   };
   intro::VirtualObserver observer;
   observer.refresh = [&runs](std::int64_t) {

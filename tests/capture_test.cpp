@@ -47,6 +47,7 @@ using testing::ProbedVideo;
 using testing::ProbeVideo;
 using testing::ReadFile;
 using testing::RgbFrame;
+using testing::RunInto;
 using testing::ShellQuoted;
 using testing::VideoToolsInstalled;
 using testing::WorkRoot;
@@ -847,12 +848,12 @@ TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
     const fs::path target = dir / "show.mp4";
     std::ofstream(target) << "precious";
     const fs::path errors = dir.string() + ".errors";
+    const std::string out = (dir.string() + ".out");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       const int error_fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(error_fd, STDERR_FILENO);
-      const std::string out = (dir.string() + ".out");
       execl(INTRO_CAPTURE_PROGRAM, INTRO_CAPTURE_PROGRAM, "--time", "12:34:56.78", "--out",
             out.c_str(), "--video", target.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -873,8 +874,18 @@ TEST(CaptureProgram, ASignalRemovesTheUnfinishedVideoAndEndsByIt) {
     EXPECT_EQ(WTERMSIG(status), c.signal_number);
     EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"show.mp4"})) << c.said;
     EXPECT_EQ(ReadFile(target), "precious") << c.said;
-    EXPECT_EQ(ReadFile(errors), "intro-capture: " + std::string(c.said) + "; " + target.string() +
-                                    " is not written\n");
+    // The stills are written beside the video as the show goes: one under way when the signal
+    // comes (how far the show has gone in the 200 ms depends on the machine's load) is removed
+    // and named too.
+    const std::string said = ReadFile(errors);
+    const std::string video_said =
+        "intro-capture: " + std::string(c.said) + "; " + target.string() + " is not written";
+    ASSERT_TRUE(said.starts_with(video_said)) << said;
+    const std::string rest = said.substr(video_said.size());
+    EXPECT_TRUE(rest == "\n" ||
+                (rest.starts_with("; " + out + "/scene-") &&
+                 rest.ends_with(".png is not written\n") && rest.find(';', 1) == std::string::npos))
+        << said;
   }
 }
 
@@ -1354,6 +1365,84 @@ TEST(CaptureVideoLength, TheWholeProgrammeLastsAsLongAsItsTimelineInFramesOnTheR
     EXPECT_NEAR(frame_s * kRefreshHz, std::round(frame_s * kRefreshHz), 0.001) << frame_s;
   }
 }
+
+// The mp4 keeps to the level it is tagged with, High 4.2: no second holds more than its
+// 62.5 Mbit, in the palette flicker (a new picture at every refresh for 4 s) either; and no key
+// frame is followed by more than 2 s of frames, in the first line's growth too (a new picture
+// every 20 ms for 6 s, longer than the encoder's own 250 frames between key frames), so that a
+// seek decodes little.
+struct LevelCase {
+  const char* from_ms;
+  const char* to_ms;
+};
+
+void PrintTo(const LevelCase& stretch, std::ostream* out) {
+  *out << stretch.from_ms << " to " << stretch.to_ms;
+}
+
+class CaptureVideoLevel : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(CaptureVideoLevel, TheMp4KeepsToItsLevelWithAKeyFrameEvery2s) {
+  ASSERT_TRUE(VideoToolsInstalled());
+  const auto& [from_ms, to_ms] = GetParam();
+  const fs::path video = WorkRoot() / ("level-" + std::string(from_ms) + ".mp4");
+  const Capture& capture = CaptureOnce(
+      "level-" + std::string(from_ms),
+      {"--time", "12:34:56.78", "--from", from_ms, "--to", to_ms, "--video", video.string()});
+  ASSERT_EQ(capture.run.exit_code, 0) << capture.run.standard_error;
+  const fs::path facts = video.string() + ".level";
+  ASSERT_TRUE(
+      RunInto("ffprobe -v error -select_streams v:0 -show_entries stream=profile,level "
+              "-of csv=p=0 " +
+                  ShellQuoted(video),
+              facts));
+  EXPECT_EQ(ReadFile(facts), "High,42\n");
+  const fs::path packets = video.string() + ".packets";
+  ASSERT_TRUE(
+      RunInto("ffprobe -v error -select_streams v:0 -show_entries packet=pts_time,size,flags "
+              "-of csv=p=0 " +
+                  ShellQuoted(video),
+              packets));
+  struct Packet {
+    double at_s;
+    std::int64_t bytes;
+    bool key;
+  };
+  std::vector<Packet> read;
+  for (const std::string& line : Lines(ReadFile(packets))) {
+    std::istringstream fields(line);
+    std::string at, bytes, flags;
+    std::getline(fields, at, ',');
+    std::getline(fields, bytes, ',');
+    std::getline(fields, flags, ',');
+    read.push_back({std::stod(at), std::stoll(bytes), flags.find('K') != std::string::npos});
+  }
+  ASSERT_GT(read.size(), 240u);
+  std::sort(read.begin(), read.end(),
+            [](const Packet& a, const Packet& b) { return a.at_s < b.at_s; });
+  std::int64_t peak_bits = 0;
+  double key_at_s = -1;
+  std::size_t window_start = 0;
+  std::int64_t window_bytes = 0;
+  for (const Packet& packet : read) {
+    window_bytes += packet.bytes;
+    while (read[window_start].at_s <= packet.at_s - 1.0)
+      window_bytes -= read[window_start++].bytes;
+    peak_bits = std::max(peak_bits, window_bytes * 8);
+    if (packet.key) key_at_s = packet.at_s;
+    ASSERT_GE(key_at_s, 0);
+    EXPECT_LE(packet.at_s - key_at_s, 2.0) << packet.at_s;
+  }
+  EXPECT_LE(peak_bits, 62'500'000);
+  std::cout << "peak " << peak_bits << " bits in a second, " << read.size() << " frames\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(FlickerAndLineGrowth, CaptureVideoLevel,
+                         ::testing::Values(LevelCase{"282000", "287000"},
+                                           LevelCase{"104000", "110000"}),
+                         [](const auto& info) {
+                           return std::string("from_") + info.param.from_ms;
+                         });
 
 // A converter that keeps only frames keeps the whole stretch: ffmpeg, making 60 frames a
 // second of H.264 from each format, ends within a frame of the programme's end, though the

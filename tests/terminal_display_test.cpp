@@ -548,7 +548,7 @@ TEST(FrameEncoder, SixelFramesKeepTheTerminalShowingTheSurfaceAtEveryScale) {
       {{1, 1}, 6, 13}, {{2, 1}, 8, 16}, {{1, 7}, 7, 9}, {{1, 3}, 0, 0}, {{1, 1}, 7, 17}};
   for (const PictureSizing& sizing : sizings) {
     const PictureScale scale = sizing.scale;
-    FrameEncoder encoder = StartFrames(DisplayKind::sixel, sizing);
+    FrameEncoder encoder = StartFrames(DisplayKind::kSixel, sizing);
     SixelScreen screen;
     screen.width_px = ShownLength(kSurfaceWidthPx, scale);
     screen.height_px = ShownLength(kSurfaceHeightPx, scale);
@@ -665,9 +665,9 @@ TEST(FrameEncoder, StartsAfreshWithTheWholePictureAtTheSizeThatFitsNow) {
   const Colours colours = DefaultColours();
   const ChangedArea whole{0, 0, kSurfaceWidthPx - 1, kSurfaceHeightPx - 1};
   for (const auto& each : cases) {
-    FrameEncoder before = StartFrames(DisplayKind::sixel, at_1x);
+    FrameEncoder before = StartFrames(DisplayKind::kSixel, at_1x);
     ASSERT_FALSE(EncodeFrame(before, surface.data(), colours, whole).empty());
-    FreshStart fresh = StartAfresh(DisplayKind::sixel, each.fitting, at_1x);
+    FreshStart fresh = StartAfresh(DisplayKind::kSixel, each.fitting, at_1x);
     EXPECT_EQ(fresh.frames.sizing, each.expected) << each.what;
     const PictureScale scale = each.expected.scale;
     SixelScreen screen;
@@ -801,9 +801,9 @@ TEST(DisplayChoice, FollowsTheVariableAndOtherwiseTheTerminal) {
     DisplayRequest request;
   } requests[] = {{nullptr, terminal_chooses},
                   {"window", another_display},
-                  {"sixel", {true, DisplayKind::sixel}},
-                  {"kitty", {true, DisplayKind::kitty}},
-                  {"blocks", {true, DisplayKind::blocks}},
+                  {"sixel", {true, DisplayKind::kSixel}},
+                  {"kitty", {true, DisplayKind::kKitty}},
+                  {"blocks", {true, DisplayKind::kBlocks}},
                   {"", another_display},
                   {"Sixel", another_display},
                   {"x11", another_display}};
@@ -816,8 +816,8 @@ TEST(DisplayChoice, FollowsTheVariableAndOtherwiseTheTerminal) {
   sixel_only.sixel = sixel_only.device_attributes = true;
   TerminalAnswers plain;
   plain.device_attributes = true;
-  EXPECT_EQ(TerminalGraphics(both), DisplayKind::kitty);
-  EXPECT_EQ(TerminalGraphics(sixel_only), DisplayKind::sixel);
+  EXPECT_EQ(TerminalGraphics(both), DisplayKind::kKitty);
+  EXPECT_EQ(TerminalGraphics(sixel_only), DisplayKind::kSixel);
   EXPECT_EQ(TerminalGraphics(plain), std::nullopt);
   EXPECT_EQ(TerminalGraphics(TerminalAnswers{}), std::nullopt);
 }
@@ -878,22 +878,22 @@ TEST_P(SizePictureTest, FitsTheTextAreaAndTheTerminalsLargestImage) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, SizePictureTest,
     testing::Values(
-        SizingCase{"xterm 120x40 of 6x13", DisplayKind::sixel, {120, 40, 720, 520}, 0, 0, 0, 0, 1000, 1000, PictureSizing{{1, 1}, 6, 13}},
-        SizingCase{"xterm 200x61 of 8x16 capped at 1000 px", DisplayKind::sixel, {200, 61, 1600, 976}, 0, 0, 0, 0, 1000, 976, PictureSizing{{1, 1}, 8, 16}},
-        SizingCase{"the same without a cap", DisplayKind::sixel, {200, 61, 1600, 976}, 0, 0, 0, 0, 0, 0, PictureSizing{{2, 1}, 8, 16}},
-        SizingCase{"the last row kept free costs 2x", DisplayKind::sixel, {160, 60, 1280, 960}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 1}, 8, 16}},
-        SizingCase{"kitty takes every row", DisplayKind::kitty, {160, 60, 1280, 960}, 0, 0, 0, 0, 0, 0, PictureSizing{{2, 1}, 8, 16}},
-        SizingCase{"kitty takes no sixel cap", DisplayKind::kitty, {200, 61, 1600, 976}, 0, 0, 0, 0, 1000, 976, PictureSizing{{2, 1}, 8, 16}},
-        SizingCase{"no pixels: the cell size answered", DisplayKind::sixel, {200, 61, 0, 0}, 0, 0, 8, 16, 1000, 976, PictureSizing{{1, 1}, 8, 16}},
-        SizingCase{"no pixels: the text area answered", DisplayKind::sixel, {80, 25, 0, 0}, 640, 400, 0, 0, 0, 0, PictureSizing{{1, 2}, 8, 16}},
-        SizingCase{"the window's pixels come first", DisplayKind::sixel, {80, 25, 800, 625}, 1600, 1000, 20, 40, 0, 0, PictureSizing{{1, 1}, 10, 25}},
-        SizingCase{"nothing known: cells of 6x10 assumed", DisplayKind::sixel, {80, 24, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 3}, 0, 0}},
-        SizingCase{"nothing known but the largest image", DisplayKind::sixel, {200, 60, 0, 0}, 0, 0, 0, 0, 480, 300, PictureSizing{{1, 2}, 0, 0}},
-        SizingCase{"kitty, nothing known", DisplayKind::kitty, {120, 50, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 1}, 0, 0}},
-        SizingCase{"blocks: two pixels a cell", DisplayKind::blocks, {100, 40, 800, 640}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 7}, 1, 2}},
-        SizingCase{"blocks 80x25", DisplayKind::blocks, {80, 25, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 10}, 1, 2}},
-        SizingCase{"one row leaves sixel nothing", DisplayKind::sixel, {80, 1, 640, 16}, 0, 0, 0, 0, 0, 0, std::nullopt},
-        SizingCase{"no cells", DisplayKind::sixel, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, std::nullopt}),
+        SizingCase{"xterm 120x40 of 6x13", DisplayKind::kSixel, {120, 40, 720, 520}, 0, 0, 0, 0, 1000, 1000, PictureSizing{{1, 1}, 6, 13}},
+        SizingCase{"xterm 200x61 of 8x16 capped at 1000 px", DisplayKind::kSixel, {200, 61, 1600, 976}, 0, 0, 0, 0, 1000, 976, PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"the same without a cap", DisplayKind::kSixel, {200, 61, 1600, 976}, 0, 0, 0, 0, 0, 0, PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"the last row kept free costs 2x", DisplayKind::kSixel, {160, 60, 1280, 960}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"kitty takes every row", DisplayKind::kKitty, {160, 60, 1280, 960}, 0, 0, 0, 0, 0, 0, PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"kitty takes no sixel cap", DisplayKind::kKitty, {200, 61, 1600, 976}, 0, 0, 0, 0, 1000, 976, PictureSizing{{2, 1}, 8, 16}},
+        SizingCase{"no pixels: the cell size answered", DisplayKind::kSixel, {200, 61, 0, 0}, 0, 0, 8, 16, 1000, 976, PictureSizing{{1, 1}, 8, 16}},
+        SizingCase{"no pixels: the text area answered", DisplayKind::kSixel, {80, 25, 0, 0}, 640, 400, 0, 0, 0, 0, PictureSizing{{1, 2}, 8, 16}},
+        SizingCase{"the window's pixels come first", DisplayKind::kSixel, {80, 25, 800, 625}, 1600, 1000, 20, 40, 0, 0, PictureSizing{{1, 1}, 10, 25}},
+        SizingCase{"nothing known: cells of 6x10 assumed", DisplayKind::kSixel, {80, 24, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 3}, 0, 0}},
+        SizingCase{"nothing known but the largest image", DisplayKind::kSixel, {200, 60, 0, 0}, 0, 0, 0, 0, 480, 300, PictureSizing{{1, 2}, 0, 0}},
+        SizingCase{"kitty, nothing known", DisplayKind::kKitty, {120, 50, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 1}, 0, 0}},
+        SizingCase{"blocks: two pixels a cell", DisplayKind::kBlocks, {100, 40, 800, 640}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 7}, 1, 2}},
+        SizingCase{"blocks 80x25", DisplayKind::kBlocks, {80, 25, 0, 0}, 0, 0, 0, 0, 0, 0, PictureSizing{{1, 10}, 1, 2}},
+        SizingCase{"one row leaves sixel nothing", DisplayKind::kSixel, {80, 1, 640, 16}, 0, 0, 0, 0, 0, 0, std::nullopt},
+        SizingCase{"no cells", DisplayKind::kSixel, {0, 0, 0, 0}, 0, 0, 0, 0, 0, 0, std::nullopt}),
     [](const testing::TestParamInfo<SizingCase>& info) {
       std::string name;
       for (const char* at = info.param.what; *at != '\0'; ++at)
@@ -912,9 +912,9 @@ TEST(TerminalQuestions, AskWhatTheChoiceAndTheSizeNeedTheDeviceAttributesLast) {
       {std::nullopt, false, false,
        "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[?2;1;0S\x1b[16t\x1b[14t\x1b[c"},
       {std::nullopt, true, true, "\x1b[?2;1;0S\x1b[c"},
-      {DisplayKind::sixel, false, true, "\x1b[?2;1;0S\x1b[c"},
-      {DisplayKind::kitty, false, false, "\x1b[16t\x1b[14t\x1b[c"},
-      {DisplayKind::kitty, false, true, "\x1b[c"},
+      {DisplayKind::kSixel, false, true, "\x1b[?2;1;0S\x1b[c"},
+      {DisplayKind::kKitty, false, false, "\x1b[16t\x1b[14t\x1b[c"},
+      {DisplayKind::kKitty, false, true, "\x1b[c"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalQuestions(c.requested, c.in_multiplexer, c.pixels_known), c.questions)

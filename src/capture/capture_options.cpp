@@ -238,8 +238,10 @@ std::variant<CaptureOptions, UsageError> ParseCaptureArguments(
       video_request.from = value;
     } else if (option == "--to") {
       video_request.to = value;
-    } else {
+    } else if (option == "--scale") {
       video_request.scale = value;
+    } else {
+      return UsageError{"unknown argument \"" + std::string(option) + "\""};
     }
   }
   auto video = CheckVideoRequest(video_request);

@@ -95,6 +95,7 @@ constexpr std::int64_t kSecondsBetweenKeyFrames = 2;
 constexpr std::int64_t kLargestH264Rate = 25'000'000;
 constexpr int kH264BufferBits = 25'000'000;
 constexpr char kTitle[] = "intro";
+// The frames, a frame step apart, that end every video: see Finish.
 constexpr std::int64_t kClosingFrames = 3;
 
 }  // namespace

@@ -3,24 +3,28 @@
 # its wine server ended with the test, and the window's place on the test's X screen.
 
 # The template's files are linked, not copied: wine writes only its registry files, which are
-# copied, and files of its own it creates anew.
+# copied, and files of its own it creates anew. Links need one file system, so the prefix is made
+# beside the template rather than in the test's folder (/tmp is often a tmpfs of its own).
 wine_template=$1
-export WINEPREFIX=$work/wine-prefix
+WINEPREFIX=$(mktemp -d "$wine_template.test-XXXXXX")
+export WINEPREFIX
 export WINEDEBUG=-all
 # No Mono or Gecko is looked for, so that no prompt and no download comes up.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-cp -al "$wine_template" "$WINEPREFIX"
+cp -al "$wine_template/." "$WINEPREFIX/"
 for registry in "$wine_template"/*.reg; do
   cp --remove-destination "$registry" "$WINEPREFIX/"
 done
 
 end_wine() {
   WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
 }
 trap 'end_wine; end_everything' EXIT
 # A test killed outright: the server ends by itself a minute after its last program.
 setsid -f bash -c 'while kill -0 "$0" 2>/dev/null; do sleep 2; done
-  WINEPREFIX="$1" wineserver -k' "$$" "$WINEPREFIX" </dev/null >/dev/null 2>&1
+  WINEPREFIX="$1" wineserver -k; sleep 1; rm -rf "$1"' "$$" "$WINEPREFIX" \
+  </dev/null >/dev/null 2>&1
 
 # start_wine_server: starts the prefix's wine server and its desktop on the test's X server before
 # the program runs, so that the program's own start is as quick as it is on Windows.

@@ -14,7 +14,7 @@ namespace intro::terminal_display {
 
 // The display's state of its terminal, kept here alone: the protocol, the sizing, and the picture.
 struct FrameEncoder {
-  DisplayKind kind = DisplayKind::sixel;
+  DisplayKind kind = DisplayKind::kSixel;
   PictureSizing sizing;
   // The surface's colour numbers as last copied, and the picture as shown and as last sent.
   IndexedPicture surface;

@@ -14,7 +14,7 @@ constexpr std::string_view kSixelGeometryQuery = "\x1b[?2;1;0S";
 
 constexpr TerminalProtocol kProtocols[] = {
     {
-        .kind = DisplayKind::kitty,
+        .kind = DisplayKind::kKitty,
         .name = "kitty",
         // tmux and screen take the query for a window title.
         .choice_question = kKittyQuery,
@@ -27,7 +27,7 @@ constexpr TerminalProtocol kProtocols[] = {
         .leaving = kKittyDeleteImages,
     },
     {
-        .kind = DisplayKind::sixel,
+        .kind = DisplayKind::kSixel,
         .name = "sixel",
         // The device attributes, asked of every terminal, tell whether it shows sixel.
         .sizing_question = kSixelGeometryQuery,
@@ -40,7 +40,7 @@ constexpr TerminalProtocol kProtocols[] = {
             },
     },
     {
-        .kind = DisplayKind::blocks,
+        .kind = DisplayKind::kBlocks,
         .name = "blocks",
         .sizing = {.character_width_px = 1, .character_height_px = kCellHeightPx},
         .needs_utf8 = true,

@@ -17,7 +17,7 @@ namespace intro::terminal_display {
 
 // In the order the terminal's own graphics are preferred in, where it offers more than one; each
 // has its entry at its place in the table.
-enum class DisplayKind { kitty, sixel, blocks };
+enum class DisplayKind { kKitty, kSixel, kBlocks };
 
 // What a protocol's encoder is given for a frame: the picture as shown now and as last sent, the
 // cell in shown pixels (a width of 0 where it is only assumed) and the changed groups of rows, a
