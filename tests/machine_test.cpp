@@ -198,6 +198,9 @@ TEST(Palette, WritesBeyondTheLastEntryOrOfNegativeValuesAreIgnored) {
   EXPECT_EQ(ShownColours(), before);
   SetPalette(15, 4);
   EXPECT_EQ(ShownColours()[15], (Rgb{0xAA, 0x00, 0x00}));
+  // The last of the 64 colour values is still one.
+  SetPalette(14, 63);
+  EXPECT_EQ(ShownColours()[14], (Rgb{0xFF, 0xFF, 0xFF}));
 }
 
 TEST(Palette, ASecondWriteToAnEntryWaitsForTheNextRefresh) {
@@ -383,20 +386,31 @@ TEST(Random, DrawsStayBelowTheBoundAndCoverItEvenly) {
 }
 
 // The show may end early once graphics are on: at the next pause after a break or a window close,
-// with graphics closed and exit code 255.
-TEST(Session, ABreakOrAWindowCloseEndsTheShowAtItsNextPause) {
+// with graphics closed and exit code 255. One that comes while a pause is under way ends the show
+// as that pause ends: the show's last pause (the credits' card) is followed by drawing alone,
+// which would otherwise end it with code 0.
+TEST(Session, ABreakOrAWindowCloseEndsTheShowAtItsNextPauseOrAsThePauseUnderWayEnds) {
   for (const auto request : {RequestBreak, RequestWindowClose}) {
-    StartVirtualGraphics();
-    request();
-    int code = -1;
-    try {
-      Pause(50);
-    } catch (const VirtualExit& exit) {
-      code = exit.code;
+    for (const bool during_pause : {false, true}) {
+      VirtualObserver observer;
+      if (during_pause) {
+        observer.time_passes = [request](std::int64_t, std::int64_t, bool is_pause) {
+          if (is_pause) request();
+        };
+      }
+      StartVirtualGraphics({}, observer);
+      if (!during_pause) request();
+      const std::int64_t pause_start_ns = VirtualNowNs();
+      int code = -1;
+      try {
+        Pause(50);
+      } catch (const VirtualExit& exit) {
+        code = exit.code;
+      }
+      EXPECT_EQ(code, 255) << "during the pause: " << during_pause;
+      EXPECT_FALSE(Graphics().active);
+      EXPECT_EQ(VirtualNowNs() - pause_start_ns, during_pause ? 50'000'000 : 0);
     }
-    EXPECT_EQ(code, 255);
-    EXPECT_FALSE(Graphics().active);
-    EXPECT_EQ(VirtualNowNs(), 0);
   }
 }
 

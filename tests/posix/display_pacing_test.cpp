@@ -2,14 +2,21 @@
 // of the test's own that counts what it is asked to show: the drawing before a pause is shown as
 // the pause begins, drawing right after a pause waits for a refresh to pass, and drawing that runs
 // on without a pause is shown at the refreshes it runs past, no more often, and palette writes wait
-// for the display's refreshes. The bounds leave room for a loaded machine.
+// for the display's refreshes; a break that comes during a pause ends the show at once. The bounds
+// leave room for a loaded machine.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "backends/backend.h"
+#include "backends/posix/clock.h"
 #include "backends/posix/display.h"
+#include "machine/early_end.h"
 #include "machine/graph.h"
 #include "machine/pause.h"
 #include "machine/surface.h"
@@ -71,6 +78,32 @@ TEST(RealPause, DrawingBetweenPausesIsShownAtTheRefreshesItRunsPast) {
   EXPECT_GE(presents - before_palette, 11)
       << "each palette set is shown at the refresh it waited for";
   backend::CloseDisplay();
+}
+
+// Ctrl-C in the window, or a SIGINT, during one of the show's long pauses ends the program then,
+// not when the pause would have ended. The break comes from another thread as the signal handler
+// makes it: the request, then the pause woken. The program ends itself, so it runs in a child.
+TEST(RealPauseDeathTest, ABreakDuringAPauseOfTheGraphicsEndsTheShowAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EXIT(
+      {
+        // The console is cleared as the show ends; not onto the terminal the tests run in.
+        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        std::int16_t driver = Detect;
+        std::int16_t mode = 0;
+        InitGraph(driver, mode, "");
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          RequestBreak();
+          posix::WakePause();
+        }).detach();
+        Pause(5000);
+      },
+      testing::ExitedWithCode(255), "");
+  const double took_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took_ms, 2000) << "the pause ran on after the break";
 }
 
 }  // namespace

@@ -71,8 +71,9 @@ constexpr std::string_view kReportLine = "Starting the show";
 enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
 
 // The program: graphics on, then a change every 100 ms (a line of its own, its instant written to
-// `times_fd` just before it is drawn), `changes` of them; then the end of the show,
-// or a crash, or more changes until a signal ends it.
+// `times_fd` just before it is drawn), `changes` of them, the last held for 600 ms as the show
+// holds its pictures; then the end of the show, or a crash, or more changes until a signal ends
+// it.
 [[noreturn]] void RunProgram(int times_fd, int changes, Ending ending) {
   backend::Start();
   WriteTextLine(kReportLine);
@@ -92,7 +93,7 @@ enum class Ending { kEnd, kBreak, kTerm, kHangUp, kCrash, kStopThenBreak };
     // Lines 20 pixels apart: each shows in a column of its own at every scale.
     const auto x = static_cast<std::int16_t>(10 + change % 30 * 20);
     Line(x, 20, x, 460);
-    Pause(100);
+    Pause(change + 1 == changes ? 600 : 100);
   }
 }
 
@@ -429,8 +430,9 @@ int ExitCode(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The instants of the changes that no frame showed within a refresh, as "change k: N ms".
-std::string LateChanges(const Session& session, std::int64_t from_ns) {
+// The instants of the changes that no frame showed within a refresh (and `waits_ns`), as
+// "change k: N ms".
+std::string LateChanges(const Session& session, std::int64_t from_ns, std::int64_t waits_ns) {
   std::string late;
   const auto& changes = session.change_times();
   for (std::size_t change = 0; change < changes.size(); ++change) {
@@ -442,7 +444,7 @@ std::string LateChanges(const Session& session, std::int64_t from_ns) {
         break;
       }
     }
-    if (!sent_ns || *sent_ns - changes[change] >= kRefreshNs) {
+    if (!sent_ns || *sent_ns - changes[change] >= waits_ns + kRefreshNs) {
       late += " change " + std::to_string(change) + ": " +
               (sent_ns ? std::to_string((*sent_ns - changes[change]) / kNsPerMs) + " ms" : "never");
     }
@@ -456,11 +458,15 @@ struct LoopCase {
   Answers answers;
   // Changes before this long after the first frame are not looked at.
   std::int64_t settle_ns = 0;
+  // How long a change may wait for the answer to the frame before it.
+  std::int64_t waits_ns = 0;
 };
 
 // The frames of a change every 100 ms: each goes out within a refresh of its change, whether the
 // terminal answers the status request after each frame at once, late and in pieces, or never
-// (then after its first request has gone unanswered for the second the display gives it).
+// (then after its first request has gone unanswered for the second the display gives it). Answered
+// after the next change, a change waits for the answer, and goes out with it even when nothing is
+// drawn after it (the last change, held).
 TEST(TerminalDisplayLoop, EachFrameGoesOutWithinARefreshOfItsChange) {
   const LoopCase cases[] = {
       {"sixel, status answered at once", nullptr, {}},
@@ -470,15 +476,21 @@ TEST(TerminalDisplayLoop, EachFrameGoesOutWithinARefreshOfItsChange) {
       {"kitty, status answered at once", nullptr, {.kitty = true}},
       {"half blocks, status answered at once", "blocks", {.sixel = false}},
       {"sixel, status never answered", "sixel", {.status_late_ns = std::nullopt}, 1100 * kNsPerMs},
+      {"sixel, status answered 150 ms late",
+       nullptr,
+       {.status_late_ns = 150 * kNsPerMs},
+       0,
+       150 * kNsPerMs},
   };
   for (const LoopCase& c : cases) {
-    SessionSetup setup{.display = c.display, .answers = c.answers, .changes = 25};
+    SessionSetup setup{.display = c.display, .answers = c.answers, .changes = 24};
     Session session(setup);
     ASSERT_TRUE(session.RunUntil([&] { return session.status().has_value(); })) << c.what;
     EXPECT_EQ(ExitCode(*session.status()), 0) << c.what;
-    ASSERT_EQ(session.change_times().size(), 25u) << c.what;
+    ASSERT_EQ(session.change_times().size(), 24u) << c.what;
     ASSERT_FALSE(session.frame_starts().empty()) << c.what;
-    EXPECT_EQ(LateChanges(session, session.frame_starts().front() + c.settle_ns), "") << c.what;
+    EXPECT_EQ(LateChanges(session, session.frame_starts().front() + c.settle_ns, c.waits_ns), "")
+        << c.what;
   }
 }
 
