@@ -145,7 +145,9 @@ TEST(ShownAreaOf, CoversEveryShownPixelTheRectangleFallsInto) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ShownAreaOf(GridOf(c.place), c.rect), c.shown) << c.what;
-    if (c.reached) EXPECT_EQ(ShrunkAreaOf(GridOf(c.place), c.rect), *c.reached) << c.what;
+    if (c.reached) {
+      EXPECT_EQ(ShrunkAreaOf(GridOf(c.place), c.rect), *c.reached) << c.what;
+    }
   }
 }
 
