@@ -6,7 +6,7 @@
 # 1920x1080 screen, and at moments well inside long pauses it shows what the capture tool's stills
 # show: the title card before and after its byline, both caption cards and the complete credits
 # card (by colour numbers alone, their colour being the flicker's random one), and amid the square
-# spiral one of the spiral's frames in one of five shots. The show ends with exit code 0 on a
+# spiral one of the spiral's frames in one of twelve shots. The show ends with exit code 0 on a
 # cleared console, within 0.5% of the timeline's length.
 # Usage: whole_show_test.sh WINE_PREFIX_TEMPLATE INTRO_EXE INTRO_CAPTURE_PROGRAM
 #        COMPARE_WINDOW_SHOT_PROGRAM
@@ -59,15 +59,17 @@ credits_ms=${moment_ms[$credits_index]}
 unset "moment_ms[$credits_index]" "moment_names[$credits_index]"
 expect_stills_at_moments window "$compare_window_shot" "$window_left" "$window_top" 2
 
-# Five shots across the middle of the spiral's drawing, taken first and compared afterwards: the
-# show may run a few hundred milliseconds behind its timeline here, and a shot may catch the
-# window amid an update.
-for shot in 0 1 2 3 4; do
-  sleep_until_ms $((spiral_ms + 500 + shot * 150))
+# Twelve shots, 150 ms apart, from 300 ms into the spiral's drawing (which lasts 1,500 ms and
+# more), taken first and compared afterwards: the test's clock starts when wine is asked to start
+# the program, which under load has taken more than a second to begin, so the show runs that much
+# behind the timeline here (275 ms on a quiet machine); a shot may also catch the window amid an
+# update. One shot showing one of the spiral's frames exactly is enough.
+for shot in $(seq 0 11); do
+  sleep_until_ms $((spiral_ms + 300 + shot * 150))
   screenshot "$work/spiral-$shot.ppm"
 done
 matched=""
-for shot in 0 1 2 3 4; do
+for shot in $(seq 0 11); do
   for still in "$work"/spiral/still-*.png; do
     if "$compare_window_shot" "$work/spiral-$shot.ppm" "$still" "$window_left" "$window_top" 2 \
       >/dev/null 2>&1; then
@@ -77,8 +79,8 @@ for shot in 0 1 2 3 4; do
   done
 done
 [ -n "$matched" ] ||
-  fail "the window shows none of the spiral's frames from $((spiral_ms + 500)) ms to" \
-    "$((spiral_ms + 1100)) ms"
+  fail "the window shows none of the spiral's frames from $((spiral_ms + 300)) ms to" \
+    "$((spiral_ms + 1950)) ms"
 echo "shot $shot of the spiral shows its frame of $(basename "$matched" .png)"
 
 moment_ms=("$credits_ms")
